@@ -1,6 +1,7 @@
 #include "comms/PortWorker.h"
 
 #include "comms/CommsEvent.h"
+#include "comms/PortLoop.h"
 #include "core/Clock.h"
 #include "core/Logging.h"
 #include "core/Strings.h"
@@ -15,21 +16,22 @@
 #include <ctime>
 #include <optional>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 PortWorker::PortWorker(QObject* receiver)
-    : m_receiver(receiver), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    : m_receiver(receiver), m_loop(PortLoop::Shared())
 {
-    if (m_wakeFd < 0)
-        qCWarning(lcComms) << "no wake-up descriptor:" << std::strerror(errno);
 }
 
 PortWorker::~PortWorker()
 {
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
+    Stop();
+}
+
+bool PortWorker::HasWakeUp() const
+{
+    return m_loop->HasWakeUp();
 }
 
 bool PortWorker::Open(const QString& devicePath, bool* inUse)
@@ -53,131 +55,90 @@ void PortWorker::Stop()
 {
     {
         QMutexLocker lock(&m_lock);
+        if (m_ended)
+            return;
         m_stopping = true;
         m_fd = -1;
     }
-    Wake();
+    m_loop->Call([this] {
+        ClosePort();
+        return true;
+    });
+    QMutexLocker lock(&m_lock);
+    m_ended = true;
 }
 
 bool PortWorker::Call(std::function<bool()> task)
 {
-    QMutexLocker lock(&m_lock);
-    if (m_ended || m_wakeFd < 0)
-        return false;
-    m_task = std::move(task);
-    m_taskFinished = false;
-    Wake();
-    while (!m_taskFinished && !m_ended)
-        m_taskDone.wait(&m_lock);
-    return m_taskFinished && m_taskResult;
-}
-
-void PortWorker::Wake()
-{
-    const quint64 one = 1;
-    if (::write(m_wakeFd, &one, sizeof one) < 0 && errno != EAGAIN)
-        qCWarning(lcComms) << "waking the port's thread failed:" << std::strerror(errno);
-}
-
-void PortWorker::Run()
-{
-    bool lost = false;
-    Clock::time_point holdUntil;  // reading rests until then
-    while (m_wakeFd >= 0) {
-        std::optional<Clock::time_point> writeDeadline;
-        bool writing = false;
-        {
-            QMutexLocker lock(&m_lock);
-            if (m_stopping)
-                break;
-            writing = !m_held.empty();
-            writeDeadline = EarliestDeadline();
-        }
-        const Clock::time_point now = Clock::now();
-        const bool holding = now < holdUntil;
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {-1, 0, 0}};
-        nfds_t count = 1;
-        if (m_delivering) {
-            fds[1] = {m_port->handle(), short((holding ? 0 : POLLIN) | (writing ? POLLOUT : 0)), 0};
-            count = 2;
-        }
-        std::optional<Clock::time_point> until = writeDeadline;
-        if (m_delivering && holding)
-            until = until ? std::min(*until, holdUntil) : holdUntil;
-        timespec wait{};
-        if (until) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::max(*until - now, Clock::duration::zero()));
-            wait.tv_sec = time_t(ns.count() / 1000000000);
-            wait.tv_nsec = long(ns.count() % 1000000000);
-        }
-        if (::ppoll(fds, count, until ? &wait : nullptr, nullptr) < 0) {
-            if (errno == EINTR)
-                continue;
-            qCWarning(lcComms) << "waiting for the port failed:" << std::strerror(errno);
-            lost = m_delivering;
-            break;
-        }
-        if (fds[0].revents & POLLIN) {
-            quint64 wakeUps;
-            while (::read(m_wakeFd, &wakeUps, sizeof wakeUps) < 0 && errno == EINTR) {
-            }
-            RunTask();
-        }
-        if (count < 2)
-            continue;
-        const short events = fds[1].revents;
-        const bool gone = events & (POLLHUP | POLLERR | POLLNVAL);
-        if (events & (POLLIN | POLLHUP | POLLERR)) {
-            if (!ReadPending(events & POLLIN) || gone) {
-                lost = true;
-                break;
-            }
-            holdUntil = HoldOffEnd(Clock::now());
-        }
-        if (gone) {
-            lost = true;
-            break;
-        }
-        if (writing)
-            FlushPending();
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_ended)
+            return false;
     }
-    if (lost)
-        qCWarning(lcComms) << "port lost:" << (m_port ? m_port->portName() : QString());
+    return m_loop->Call(std::move(task));
+}
+
+int PortWorker::Handle() const
+{
+    return int(m_port->handle());
+}
+
+short PortWorker::PollEvents(Clock::time_point now, std::optional<Clock::time_point>& until)
+{
+    std::optional<Clock::time_point> writeDeadline;
+    {
+        QMutexLocker lock(&m_lock);
+        m_polledWriting = !m_held.empty();
+        writeDeadline = EarliestDeadline();
+    }
+    const auto bringForward = [&until](Clock::time_point time) {
+        until = until ? std::min(*until, time) : time;
+    };
+    if (writeDeadline)
+        bringForward(*writeDeadline);
+    const bool holding = now < m_holdUntil;
+    if (holding)
+        bringForward(m_holdUntil);
+    return short((holding ? 0 : POLLIN) | (m_polledWriting ? POLLOUT : 0));
+}
+
+void PortWorker::Serve(short events)
+{
+    const bool gone = events & (POLLHUP | POLLERR | POLLNVAL);
+    if (events & (POLLIN | POLLHUP | POLLERR)) {
+        if (!ReadPending(events & POLLIN) || gone) {
+            Lose();
+            return;
+        }
+        m_holdUntil = HoldOffEnd(Clock::now());
+    }
+    if (gone) {
+        Lose();
+        return;
+    }
+    if (m_polledWriting)
+        FlushPending();
+}
+
+void PortWorker::Lose()
+{
+    qCWarning(lcComms) << "port lost:" << (m_port ? m_port->portName() : QString());
     ClosePort();
     {
         QMutexLocker lock(&m_lock);
         m_ended = true;
-        m_taskDone.wakeAll();
     }
-    if (lost)
-        emit Lost();
+    emit Lost();
 }
 
 // The next tick of a grid kReadHoldOff apart that is at least half of it away. Every line's
-// hold-off ends on the same ticks, so under load the lines' threads wake together and their chunks
-// reach the user-interface thread in one wake-up of it, not in one per line.
+// hold-off ends on the same ticks, so under load the port readers wake once for all of them and
+// their bytes reach the comms thread together, not in one wake-up of it per line.
 PortWorker::Clock::time_point PortWorker::HoldOffEnd(Clock::time_point now)
 {
     const Clock::duration tick = kReadHoldOff;
     const Clock::duration earliest = (now + tick / 2).time_since_epoch();
     return Clock::time_point((earliest + tick - Clock::duration(1)) / tick * tick);
-}
-
-void PortWorker::RunTask()
-{
-    std::function<bool()> task;
-    {
-        QMutexLocker lock(&m_lock);
-        task.swap(m_task);
-    }
-    if (!task)
-        return;
-    const bool result = task();
-    QMutexLocker lock(&m_lock);
-    m_taskResult = result;
-    m_taskFinished = true;
-    m_taskDone.wakeAll();
 }
 
 bool PortWorker::OpenOnThread(const QString& devicePath, bool* inUse)
@@ -225,6 +186,8 @@ bool PortWorker::ConfigureOnThread(const LineSettings& line, int writeTimeoutPer
         qCDebug(lcComms) << "raising DTR failed:" << m_port->errorString();
     m_port->clearError();
     // Whatever arrived while the port was being set up is read on the next round of the loop.
+    if (!m_delivering)
+        m_loop->Watch(this);
     m_delivering = true;
     return true;
 }
@@ -238,21 +201,34 @@ bool PortWorker::ChangeFormatOnThread(const LineSettings& line, int writeTimeout
     return true;
 }
 
+// What one round reads goes to the comms thread as one message: a message per chunk cost an
+// allocation and a lock each, some four times a round on a busy line.
 bool PortWorker::ReadPending(bool dataReported)
 {
-    char buffer[kReadChunk];
-    bool first = true;
+    char buffer[kReadChunk * kChunksPerMessage];
+    qsizetype used = 0;
+    const auto post = [&] {
+        if (used > 0)
+            Post(QByteArray(buffer, used));
+        used = 0;
+    };
     for (;;) {
-        const ssize_t count = ::read(int(m_port->handle()), buffer, kReadChunk);
+        if (used + kReadChunk > qsizetype(sizeof buffer))
+            post();
+        const ssize_t count = ::read(int(m_port->handle()), buffer + used, kReadChunk);
         if (count > 0) {
-            Post(QByteArray(buffer, int(count)));
-            if (count < kReadChunk)
+            used += count;
+            if (count < kReadChunk) {
+                post();
                 return true;  // all there was; anything later is read on the next round
-            first = false;
+            }
+            dataReported = false;
         } else if (count == 0) {
+            post();
             // A line with data reported that reads as ended has been hung up.
-            return !(first && dataReported);
+            return !dataReported;
         } else if (errno != EINTR) {
+            post();
             if (errno == EAGAIN)
                 return true;
             // The error goes up the stack as received text; outside a frame the framer ignores it.
@@ -274,7 +250,7 @@ void PortWorker::Write(const char* data, int count)
         return;
     Hold(data, count, written);
     // Also when writes wait already: this one's deadline may come before theirs.
-    Wake();
+    m_loop->Wake();
 }
 
 // Under m_lock. Keeps the write for the loop; its time runs from now, for its whole count.
@@ -373,6 +349,8 @@ qsizetype PortWorker::WriteNow(const char* data, qsizetype count)
 
 void PortWorker::ClosePort()
 {
+    if (m_delivering)
+        m_loop->Unwatch(this);
     m_delivering = false;
     {
         QMutexLocker lock(&m_lock);

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
-#include <QWaitCondition>
 
 #include <chrono>
 #include <deque>
@@ -13,18 +12,22 @@
 #include <memory>
 #include <optional>
 
+class PortLoop;
 class QSerialPort;
 
-// One open serial port and the loop of its own thread (Run). The port is opened, configured and
-// closed on that thread; the loop waits in poll() on the port and on a wake-up descriptor, reads
-// whatever arrives in chunks of at most 80 bytes and posts each chunk as WM_RX_DATA to the comms
-// object, and reports a device that stops delivering. Writes go straight to the descriptor from
-// the calling thread; only what the line cannot take at once is left to the loop.
+// One open serial port, served by the port readers' thread (PortLoop). The port is opened,
+// configured and closed on that thread; once configured it is polled there with the other ports:
+// whatever arrives is read in chunks of at most 80 bytes and what one round read is posted as
+// WM_RX_DATA to the comms object, and a device that stops delivering is reported. Writes go
+// straight to the descriptor from the calling thread; only what the line cannot take at once is
+// left to the loop.
 class PortWorker : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kReadChunk = 80;
+    // Most chunks one WM_RX_DATA carries.
+    static constexpr int kChunksPerMessage = 16;
     // After a read the loop leaves the line alone for about this long, so that the rest of a frame
     // and the next frames gather and one wake-up serves several of them: under full load that
     // roughly halves the program's CPU against 2 ms. USB serial adapters hold received bytes back
@@ -38,13 +41,10 @@ public:
     static constexpr qsizetype kMaxHeldBytes = 4096;
 
     explicit PortWorker(QObject* receiver);
-    ~PortWorker() override;
+    ~PortWorker() override;  // Stop()
 
-    // False when the wake-up descriptor could not be made: such a worker can do nothing.
-    bool HasWakeUp() const { return m_wakeFd >= 0; }
-
-    // The thread's work: returns after Stop, or once the port is lost (Lost is emitted then).
-    void Run();
+    // False when the port readers' wake-up descriptor could not be made: such a worker can do nothing.
+    bool HasWakeUp() const;
 
     // Called from another thread; each is carried out on the loop's thread and returns its result.
     // Open takes the port's lock first: a port another program holds is not opened, and *inUse
@@ -57,7 +57,8 @@ public:
     // Changes the rate, data bits, parity and stop bits of the open port while it is read; flow
     // control stays. False, with the line as it was, when the device refuses the change.
     bool ChangeFormat(const LineSettings& line, int writeTimeoutPerByte, LineRefusal* refusal = nullptr);
-    // Ends Run, which closes the port; no write reaches the descriptor once this is called.
+    // Closes the port and returns once it is closed; no write reaches the descriptor once this is
+    // called.
     void Stop();
 
     // May be called from any thread. Bytes go out in the order of the calls.
@@ -69,11 +70,19 @@ signals:
 
 private:
     using Clock = std::chrono::steady_clock;
+    friend class PortLoop;
+
+    // The loop's side, on its thread, for a port that is being delivered.
+    int Handle() const;
+    // What to poll the port for; brings *until forward to when the loop must look at it again.
+    short PollEvents(Clock::time_point now, std::optional<Clock::time_point>& until);
+    // Reads what poll() reported, writes what waits for the line, and closes a port that is gone.
+    void Serve(short events);
+    // Closes the port as lost and emits Lost.
+    void Lose();
 
     static Clock::time_point HoldOffEnd(Clock::time_point now);
     bool Call(std::function<bool()> task);
-    void Wake();
-    void RunTask();
     bool OpenOnThread(const QString& devicePath, bool* inUse);
     bool ConfigureOnThread(const LineSettings& line, int writeTimeoutPerByte, LineRefusal* refusal);
     bool ChangeFormatOnThread(const LineSettings& line, int writeTimeoutPerByte, LineRefusal* refusal);
@@ -88,18 +97,16 @@ private:
     void PostError(int code);
 
     QObject* m_receiver;
-    int m_wakeFd = -1;                    // eventfd: a task, a stop or pending bytes to write
+    std::shared_ptr<PortLoop> m_loop;
     std::unique_ptr<QSerialPort> m_port;  // made, used and destroyed on the loop's thread only
     PortLock m_portLock;                 // held while m_port is open; loop's thread only
     bool m_delivering = false;            // loop's thread only
+    Clock::time_point m_holdUntil;        // reading rests until then; loop's thread only
+    bool m_polledWriting = false;         // writes were waiting when the port was last polled
 
     QMutex m_lock;  // guards everything below
-    QWaitCondition m_taskDone;
-    std::function<bool()> m_task;
-    bool m_taskFinished = false;
-    bool m_taskResult = false;
     bool m_stopping = false;
-    bool m_ended = false;   // Run has finished
+    bool m_ended = false;   // the port has been lost or closed for good
     int m_fd = -1;          // where writes go; -1 before opening and once closing has begun
     int m_writeTimeoutPerByte = 0;
 

@@ -165,27 +165,19 @@ bool CSerialComms::StartWorker()
         m_bWakeUpFailureShown = true;
         return false;
     }
-    m_pWorker = made.release();
-    PortWorker* worker = m_pWorker;
-    m_pThread = QThread::create([worker] { worker->Run(); });
-    m_pThread->setObjectName(QStringLiteral("COM%1 reader").arg(m_nPort));
+    m_pWorker = std::move(made);
     const int generation = ++m_nGeneration;
-    connect(worker, &PortWorker::Lost, this, [this, generation] { OnWorkerLost(generation); },
+    connect(m_pWorker.get(), &PortWorker::Lost, this, [this, generation] { OnWorkerLost(generation); },
             Qt::QueuedConnection);
-    m_pThread->start();
     return true;
 }
 
 void CSerialComms::StopWorker()
 {
-    if (!m_pThread)
+    if (!m_pWorker)
         return;
     m_pWorker->Stop();
-    m_pThread->wait();
-    delete m_pThread;
-    delete m_pWorker;
-    m_pThread = nullptr;
-    m_pWorker = nullptr;
+    m_pWorker.reset();
 }
 
 void CSerialComms::OnWorkerLost(int generation)

@@ -6,13 +6,13 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 class PortWorker;
-class QThread;
 
 // The bottom layer of a channel's comms stack: one COM port, opened by number and configured from
-// its "COM<n> Settings" record. A worker thread per open port owns the device, reads it and posts
-// what arrives to this object as WM_RX_DATA. Writes go to the device at once when the line takes
+// its "COM<n> Settings" record. A worker per open port owns the device; the port readers' thread
+// reads it for the worker and posts what arrives to this object as WM_RX_DATA. Writes go to the device at once when the line takes
 // them, else they wait in the worker in order, so the caller never waits for the line. The station
 // runs every layer derived from it on a comms thread of its own; opening, closing and the line
 // settings may be asked for from another thread and are carried out on the object's own.
@@ -38,7 +38,7 @@ public:
     // Applies the port's stored line settings to the open device; 0 (after telling the user) when
     // the record holds a value outside its table or the device refuses a setting.
     int ConfigurePort();
-    // Returns only after the worker thread has ended. Always 1.
+    // Returns only once the port is closed. Always 1.
     int ClosePort();
     // Nonzero when the bytes were written or left to the port's worker, 0 when no port is open.
     // Virtual so that a stack can be driven without a port and still be seen answering.
@@ -87,8 +87,7 @@ private:
     void OnWorkerLost(int generation);
     void ReportInUse();
 
-    QThread* m_pThread = nullptr;
-    PortWorker* m_pWorker = nullptr;  // m_pThread runs its loop; deleted once that thread has ended
+    std::unique_ptr<PortWorker> m_pWorker;  // while a port is open, or being opened
     int m_nGeneration = 0;             // tells a stale loss report from an earlier opening
     int m_nWriteHolds = 0;
     OpenFailure m_openFailure = OpenFailure::None;

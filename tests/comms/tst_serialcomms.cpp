@@ -1,6 +1,7 @@
 #include "comms/CommsEvent.h"
 #include "comms/ComPortDevices.h"
 #include "comms/PortSettings.h"
+#include "comms/PortWorker.h"
 #include "comms/SerialComms.h"
 #include "core/SettingsStore.h"
 #include "core/Strings.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kPort = 7;
 
-// The port layer alone, keeping the chunks it is handed.
+// The port layer alone, keeping the bytes it is handed.
 class RxRecorder : public CSerialComms
 {
 public:
@@ -104,7 +105,8 @@ private slots:
     void portHeldByAnotherProgramIsLeftAlone();
     void openOnAPortWithoutDeviceClosesTheOpenOne();
     void noWakeUpDescriptorIsReported();
-    void receivedBytesComeInChunksOfEighty();
+    void receivedBytesArriveWholeAndInOrder_data();
+    void receivedBytesArriveWholeAndInOrder();
     void closeEndsAWaitingWorkerAndItsThread();
     void hangUpIsReportedAndThePortReopens();
     void writeLargerThanTheLineTakesArrivesWholeAndInOrder();
@@ -366,19 +368,24 @@ void TestSerialComms::noWakeUpDescriptorIsReported()
     QCOMPARE(messages.texts.size(), 1);
 }
 
-void TestSerialComms::receivedBytesComeInChunksOfEighty()
+void TestSerialComms::receivedBytesArriveWholeAndInOrder_data()
 {
+    QTest::addColumn<int>("size");
+    QTest::newRow("one read and a part") << PortWorker::kReadChunk + 10;
+    QTest::newRow("more than one message holds") << PortWorker::kReadChunk * PortWorker::kChunksPerMessage + 10;
+    QTest::newRow("several messages") << 4000;
+}
+
+void TestSerialComms::receivedBytesArriveWholeAndInOrder()
+{
+    QFETCH(int, size);
     StoreRecord(kPort, 11, 3, 0, 0, 0);
     RxRecorder comms;
     QCOMPARE(comms.OpenPort(kPort), 1);
-    QByteArray sent;
-    for (int i = 0; i < 90; ++i)
-        sent.append(char(i));
+    const QByteArray sent = LargeBlock().left(size);
     QVERIFY(m_pty->Write(sent));
     QTRY_COMPARE_WITH_TIMEOUT(comms.Received().size(), sent.size(), 5000);
     QCOMPARE(comms.Received(), sent);
-    for (const QByteArray& chunk : comms.chunks)
-        QVERIFY(chunk.size() <= 80);
 }
 
 void TestSerialComms::closeEndsAWaitingWorkerAndItsThread()
@@ -404,7 +411,14 @@ void TestSerialComms::closeEndsAWaitingWorkerAndItsThread()
 void TestSerialComms::hangUpIsReportedAndThePortReopens()
 {
     StoreRecord(kPort, 5, 3, 0, 0, 0);
+    StoreRecord(kPort + 1, 5, 3, 0, 0, 0);
     const int threadsBefore = ThreadCount();
+    // A neighbour read by the same thread is not touched by the loss.
+    Pty neighbourLine;
+    ComPortDevices::Set(kPort + 1, neighbourLine.SlavePath());
+    auto neighbour = std::make_unique<RxRecorder>();
+    QSignalSpy neighbourLost(neighbour.get(), &CSerialComms::PortLost);
+    QCOMPARE(neighbour->OpenPort(kPort + 1), 1);
     RxRecorder comms;
     QSignalSpy lost(&comms, &CSerialComms::PortLost);
     QCOMPARE(comms.OpenPort(kPort), 1);
@@ -412,6 +426,11 @@ void TestSerialComms::hangUpIsReportedAndThePortReopens()
     m_pty->Close();
     QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 5000);
     QCOMPARE(comms.IsConnected(), 0);
+    QVERIFY(neighbourLine.Write("still here"));
+    QTRY_COMPARE_WITH_TIMEOUT(neighbour->Received(), QByteArray("still here"), 5000);
+    QCOMPARE(neighbourLost.size(), 0);
+    QCOMPARE(neighbour->IsConnected(), 1);
+    neighbour.reset();
     QTRY_VERIFY_WITH_TIMEOUT(ThreadCount() <= threadsBefore, 5000);
 
     // The device comes back under another path; the layer above opens the same COM number again.
