@@ -36,7 +36,8 @@ public:
     int Capacity() const { return m_nCapacity; }
 
 private:
-    bool Ahead(const char* newer, const char* older) const;
+    struct Entry;
+    bool Ahead(const Entry* newer, char newerFirst, int olderSlot) const;
 
     struct Entry
     {
@@ -51,4 +52,5 @@ private:
     QueueCompare m_pfnCompare;
     Entry* m_pEntries;   // the entry buffers, allocated once
     Entry** m_ppSlots;   // slots 0 .. m_nCount-1 hold the entries in order, slot 0 the head
+    char* m_pFirstBytes; // the first data byte of the entry in each slot, beside the slots
 };

@@ -33,7 +33,7 @@ private slots:
 void TestPriorityQueue::order_data()
 {
     QTest::addColumn<bool>("byFirstByte");
-    QTest::addColumn<QByteArrayList>("pushed");
+    QTest::addColumn<QByteArrayList>("pushed");  // "-" takes one entry off at that point
     QTest::addColumn<QByteArrayList>("popped");
 
     QTest::newRow("descending first byte") << true << QByteArrayList{"\x10", "\x30", "\x20"}
@@ -43,6 +43,9 @@ void TestPriorityQueue::order_data()
                                         << QByteArrayList{"\x7F", "\xFF", "\x80"};
     QTest::newRow("equal first bytes keep arrival order")
         << true << QByteArrayList{"A1", "B1", "A2", "B2", "A3"} << QByteArrayList{"B1", "B2", "A1", "A2", "A3"};
+    QTest::newRow("entries taken off between pushes")
+        << true << QByteArrayList{"\x10", "\x30", "-", "\x20", "\x05", "-", "\x40"}
+        << QByteArrayList{"\x30", "\x20", "\x40", "\x10", "\x05"};
     QTest::newRow("no comparison is first in first out")
         << false << QByteArrayList{"\x10", "\x30", "\x20", "\x90"} << QByteArrayList{"\x10", "\x30", "\x20", "\x90"};
 }
@@ -54,9 +57,18 @@ void TestPriorityQueue::order()
     QFETCH(QByteArrayList, popped);
 
     CPriorityQueue queue(32, 256, byFirstByte ? CompareFirstByte : CompareNone);
-    for (const QByteArray& entry : pushed)
-        QVERIFY(queue.Push(entry.constData(), int(entry.size())) > 0);
-    QCOMPARE(PopAll(queue), popped);
+    QByteArrayList out;
+    for (const QByteArray& entry : pushed) {
+        if (entry == "-") {
+            char head[CPriorityQueue::kEntrySize];
+            int length = 0;
+            queue.Pop(head, &length);
+            out.append(QByteArray(head, length));
+        } else {
+            QVERIFY(queue.Push(entry.constData(), int(entry.size())) > 0);
+        }
+    }
+    QCOMPARE(out + PopAll(queue), popped);
 }
 
 void TestPriorityQueue::capacityAndResults()
