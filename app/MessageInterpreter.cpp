@@ -9,7 +9,15 @@
 #include "remote/RemotePort.h"
 #include "remote/RemoteSettings.h"
 
+#include <QCoreApplication>
+
 CRemoteMonitor* CMessageInterpreter::s_pRemoteMonitor = nullptr;
+
+namespace {
+
+const QEvent::Type kDeliveryDueEvent = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
 
 static_assert(CPriorityQueue::kEntrySize <= CDisplayObj::kMaxMessageBytes,
               "a record holds every message the link layer delivers in itself");
@@ -23,6 +31,9 @@ CMessageInterpreter::CMessageInterpreter(int nFirst, int nResendLimit, int nErro
 
 CMessageInterpreter::~CMessageInterpreter()
 {
+    // A batch whose delivery waited behind other work still reaches the document.
+    if (m_bDeliveryDue.exchange(false))
+        Deliver();
     m_pDocument = nullptr;
 }
 
@@ -57,8 +68,28 @@ void CMessageInterpreter::HandOver(MessageHandOver::Kind kind, const char* data,
 {
     if (!m_pHandOver->Add(kind, data, length, arrival))
         return;  // the batch's delivery is on its way
+    // Behind everything else this thread has to do now: the batches a pass over all the lines
+    // fills reach the document's thread together, which then wakes once for them, not once for
+    // every line that starts one.
+    m_bDeliveryDue = true;
+    QCoreApplication::postEvent(this, new QEvent(kDeliveryDueEvent), Qt::LowEventPriority);
+}
+
+bool CMessageInterpreter::event(QEvent* event)
+{
+    if (event->type() != kDeliveryDueEvent)
+        return CCommsProtocol::event(event);
+    if (m_bDeliveryDue.exchange(false))
+        Deliver();
+    return true;
+}
+
+void CMessageInterpreter::Deliver()
+{
     // Queued in arrival order; a document gone meanwhile takes the call with it.
     CQuorvelDoc* document = m_pDocument;
+    if (!document)
+        return;
     QMetaObject::invokeMethod(
         document,
         [document, handOver = m_pHandOver] {

@@ -2,6 +2,7 @@
 #include "app/MessageHandOver.h"
 #include "comms/CommsProtocol.h"
 
+#include <atomic>
 #include <memory>
 
 class CQuorvelDoc;
@@ -32,15 +33,19 @@ public:
     void PostSystemEvent(const QByteArray& text);
 
 protected:
+    bool event(QEvent* event) override;
     void OnRxMessage(int length, CPriorityQueue* queue) override;
 
 private:
     void HandOver(MessageHandOver::Kind kind, const char* data, int length, qint64 arrival);
+    // Has the document's thread take the batch waiting in the hand-over.
+    void Deliver();
     static void Interpret(CQuorvelDoc* document, const char* message, int length, qint64 arrival);
     static void Forward(CQuorvelDoc* document, const char* message, int length);
 
     CQuorvelDoc* m_pDocument;
     // Shared with the calls posted to the document's thread, which may run after this is gone.
     std::shared_ptr<MessageHandOver> m_pHandOver = std::make_shared<MessageHandOver>();
+    std::atomic<bool> m_bDeliveryDue = false;  // a batch has begun and waits for Deliver
     static CRemoteMonitor* s_pRemoteMonitor;
 };

@@ -34,6 +34,7 @@ private slots:
     void commsErrorLeavesTheQueue();
     void lineEventsKeepTheirPlaceAcrossThreads();
     void lineEventStampedWhenItHappened();
+    void batchStillWaitingWhenTheInterpreterGoesIsRecorded();
 
 private:
     // Feeds one message in a block-check frame and lets the stack work through it.
@@ -212,6 +213,23 @@ void TestMessageInterpreter::lineEventStampedWhenItHappened()
     logging.quit();
     logging.wait();
     QCOMPARE(Listed(), QByteArrayList{"10:00:00 Port COM4 not connected."});
+}
+
+// A batch's delivery waits behind the rest of the comms thread's work; a channel taken down
+// meanwhile must not take the batch with it.
+void TestMessageInterpreter::batchStillWaitingWhenTheInterpreterGoesIsRecorded()
+{
+    QThread logging;
+    QSemaphore held;
+    HoldDocumentOnThread(logging, held);
+
+    m_interpreter->PostSystemEvent("Port COM4 not connected.");
+    m_interpreter.reset();
+    held.release();
+    QTRY_COMPARE(m_doc->GetEventCount(), 1);
+    logging.quit();
+    logging.wait();
+    QVERIFY(Listed().first().endsWith(" Port COM4 not connected."));
 }
 
 QTEST_GUILESS_MAIN(TestMessageInterpreter)
