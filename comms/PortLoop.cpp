@@ -35,7 +35,12 @@ PortLoop::PortLoop()
         qCWarning(lcComms) << "no wake-up descriptor:" << std::strerror(errno);
         return;
     }
-    m_thread.reset(QThread::create([this] { Run(); }));
+    m_thread.reset(QThread::create([this] {
+        Run();
+        const std::lock_guard lock(m_lock);
+        m_runEnded = true;
+        m_taskDone.notify_all();
+    }));
     m_thread->setObjectName(QStringLiteral("port readers"));
     m_thread->start();
 }
@@ -44,10 +49,14 @@ PortLoop::~PortLoop()
 {
     if (m_thread) {
         {
-            QMutexLocker lock(&m_lock);
+            const std::lock_guard lock(m_lock);
             m_stopping = true;
         }
         Wake();
+        {
+            std::unique_lock lock(m_lock);
+            m_taskDone.wait(lock, [this] { return m_runEnded; });
+        }
         m_thread->wait();
     }
     if (m_wakeFd >= 0)
@@ -59,13 +68,12 @@ bool PortLoop::Call(std::function<bool()> work)
     if (!m_thread)
         return false;
     Task task{std::move(work)};
-    QMutexLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     if (m_stopping)
         return false;
     m_tasks.push_back(&task);
     Wake();
-    while (!task.finished)
-        m_taskDone.wait(&m_lock);
+    m_taskDone.wait(lock, [&task] { return task.finished; });
     return task.result;
 }
 
@@ -94,7 +102,7 @@ void PortLoop::Run()
     std::vector<PortWorker*> polled;
     for (;;) {
         {
-            QMutexLocker lock(&m_lock);
+            const std::lock_guard lock(m_lock);
             if (m_stopping)
                 return;
         }
@@ -140,16 +148,16 @@ void PortLoop::RunTasks()
     for (;;) {
         Task* task = nullptr;
         {
-            QMutexLocker lock(&m_lock);
+            const std::lock_guard lock(m_lock);
             if (m_tasks.empty())
                 return;
             task = m_tasks.front();
             m_tasks.pop_front();
         }
         const bool result = task->work();
-        QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_lock);
         task->result = result;
         task->finished = true;
-        m_taskDone.wakeAll();
+        m_taskDone.notify_all();
     }
 }

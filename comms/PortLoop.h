@@ -1,10 +1,9 @@
 #pragma once
-#include <QMutex>
-#include <QWaitCondition>
-
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class PortWorker;
@@ -50,11 +49,15 @@ private:
     void RunTasks();
 
     int m_wakeFd = -1;  // eventfd: a task, a stop or bytes to write
+    // A QThread, not a bare thread: a serial port makes socket notifiers, which need its thread data.
     std::unique_ptr<QThread> m_thread;
     std::vector<PortWorker*> m_workers;  // loop's thread only
 
-    QMutex m_lock;  // guards everything below
-    QWaitCondition m_taskDone;
+    // Standard ones: the race checker sees through these, where Qt's wait condition, built without
+    // it, hides how the lock passes between the threads; the end of Run is told through them too.
+    std::mutex m_lock;  // guards everything below
+    std::condition_variable m_taskDone;
     std::deque<Task*> m_tasks;  // each waited for by its caller
     bool m_stopping = false;
+    bool m_runEnded = false;
 };
