@@ -262,6 +262,7 @@ void CQuorvelView::OnDraw(QPainter& painter, const QRect& exposed)
     // Pixels take pictures of words; a device that keeps text (a recording, a document) is given
     // the text, which pictures do not carry.
     const bool pictures = painter.paintEngine()->type() == QPaintEngine::Raster;
+    const QColor background = viewport()->palette().color(viewport()->backgroundRole());
     const std::shared_ptr<const EventList> events = m_pDocument->Events();
     const int count = events->Count();
     for (int i = m_nFirstLine, j = 0; i < count && j < m_nVisibleLines; ++i, ++j, ++row) {
@@ -271,7 +272,7 @@ void CQuorvelView::OnDraw(QPainter& painter, const QRect& exposed)
         if (exposes(top)) {
             const QColor colour = FromColorRef(record.GetTextColor());
             const QString text = record.GetDisplayText().mid(m_nFirstColumn);
-            if (!pictures || !m_words->DrawLine(painter, QPoint(0, top), text, colour)) {
+            if (!pictures || !m_words->DrawLine(painter, QPoint(0, top), text, colour, background)) {
                 painter.setPen(colour);
                 painter.drawText(QPoint(0, top + ascent), text);
             }

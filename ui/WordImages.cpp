@@ -30,17 +30,18 @@ std::shared_ptr<WordImages> WordImages::Shared()
     return words;
 }
 
-WordImages::Word WordImages::Draw(QStringView text, const QColor& colour) const
+WordImages::Word WordImages::Draw(QStringView text, const QColor& colour, const QColor& background) const
 {
     Word word;
     word.text = text.toString();
     word.colour = colour.rgba();
+    word.background = background.rgba();
     const QFontMetricsF metrics(m_font);
     word.advance = metrics.horizontalAdvance(word.text);
     if (text.trimmed().isEmpty())
         return word;  // blanks only move along
     // Ink may reach past the advance and above or below the line (a slanted letter, an accent):
-    // the picture holds all of it, with a pixel to spare each side.
+    // the word is drawn with room for all of it and a pixel to spare each side, then cut to its ink.
     const QRectF ink = metrics.boundingRect(word.text);
     const int left = int(std::floor(std::min<qreal>(0, ink.left()))) - 1;
     const int right = int(std::ceil(std::max(word.advance, ink.right()))) + 1;
@@ -48,28 +49,66 @@ WordImages::Word WordImages::Draw(QStringView text, const QColor& colour) const
     const int bottom = int(std::ceil(std::max(metrics.descent(), ink.bottom()))) + 1;
     // Placed by the top of the line, where its text would have its baseline one ascent below.
     word.offset = QPoint(left, top + int(std::lround(metrics.ascent())));
-    word.image = QImage(QSize(right - left, bottom - top) * m_pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    const bool opaque = background.alpha() == 255;
+    word.image = QImage(QSize(right - left, bottom - top) * m_pixelRatio,
+                        opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     word.image.setDevicePixelRatio(m_pixelRatio);
-    word.image.fill(Qt::transparent);
-    QPainter painter(&word.image);
-    painter.setFont(m_font);
-    painter.setPen(colour);
-    painter.drawText(QPointF(-left, -top), word.text);
+    word.image.fill(opaque ? background : QColor(Qt::transparent));
+    {
+        QPainter painter(&word.image);
+        painter.setFont(m_font);
+        painter.setPen(colour);
+        painter.drawText(QPointF(-left, -top), word.text);
+    }
+    TrimToInk(word);
     return word;
 }
 
-const WordImages::Word& WordImages::Find(QStringView text, const QColor& colour)
+void WordImages::TrimToInk(Word& word)
 {
-    const quint64 key = (quint64(colour.rgba()) << 32) ^ qHash(text);
+    // Cut on whole logical pixels, so the picture keeps its place on the line.
+    const int ratio = int(word.image.devicePixelRatio());
+    if (ratio != word.image.devicePixelRatio())
+        return;
+    const QImage& image = word.image;
+    const QRgb blank = reinterpret_cast<const QRgb*>(image.constScanLine(0))[0];  // a spare pixel
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] != blank) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        word.image = QImage();  // no ink at all
+        return;
+    }
+    const QRect logical(QPoint(left / ratio, top / ratio), QPoint(right / ratio, bottom / ratio));
+    QImage trimmed = image.copy(QRect(logical.topLeft() * ratio, logical.size() * ratio));
+    trimmed.setDevicePixelRatio(ratio);
+    word.image = trimmed;
+    word.offset += logical.topLeft();
+}
+
+const WordImages::Word& WordImages::Find(QStringView text, const QColor& colour, const QColor& background)
+{
+    const quint64 key = (quint64(colour.rgba()) << 32) ^ qHash(text, background.rgba());
     auto found = m_words.find(key);
-    if (found != m_words.end() && found->colour == colour.rgba() && found->text == text)
+    if (found != m_words.end() && found->colour == colour.rgba() && found->background == background.rgba()
+        && found->text == text)
         return *found;
     if (found == m_words.end() && m_words.size() >= kMaxWords)
         m_words.clear();
-    return *m_words.insert(key, Draw(text, colour));
+    return *m_words.insert(key, Draw(text, colour, background));
 }
 
-bool WordImages::DrawLine(QPainter& painter, QPoint topLeft, const QString& text, const QColor& colour)
+bool WordImages::DrawLine(QPainter& painter, QPoint topLeft, const QString& text, const QColor& colour,
+                          const QColor& background)
 {
     if (std::any_of(text.cbegin(), text.cend(), IsControl))
         return false;
@@ -87,7 +126,7 @@ bool WordImages::DrawLine(QPainter& painter, QPoint topLeft, const QString& text
         qsizetype end = start + 1;
         while (end < text.size() && (text.at(end) == QLatin1Char(' ')) == blank)
             ++end;
-        const Word& word = Find(QStringView(text).mid(start, end - start), colour);
+        const Word& word = Find(QStringView(text).mid(start, end - start), colour, background);
         if (!word.image.isNull())
             painter.drawImage(topLeft + QPoint(int(std::lround(x)), 0) + word.offset, word.image);
         x += word.advance;

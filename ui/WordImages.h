@@ -16,6 +16,9 @@ class QPainter;
 // it down, so each distinct word is drawn once into a picture and the picture reused.
 // Words are placed on whole pixels, each where the line's text would put it; no kerning applies
 // across a blank. Lines holding control characters are left to be drawn as text.
+// On an opaque background a picture is opaque too, the background drawn into it, and cut to the
+// box of its ink: laying it down is a copy rather than a blend, about twice as fast, and the box
+// stays clear of the neighbours' ink unless letters reach across a blank or into the next line.
 // One set serves all windows of the user-interface thread (see Shared()).
 class WordImages
 {
@@ -27,24 +30,28 @@ public:
 
     // Draws text in the painter's font and in colour with its top left at topLeft, up to the
     // right edge of the painter's device: a word that starts there or further right is left out.
-    // False, with nothing drawn, when the line must be drawn as text.
-    bool DrawLine(QPainter& painter, QPoint topLeft, const QString& text, const QColor& colour);
+    // background is what the line is drawn on. False, with nothing drawn, when the line must be
+    // drawn as text.
+    bool DrawLine(QPainter& painter, QPoint topLeft, const QString& text, const QColor& colour,
+                  const QColor& background);
 
 private:
     struct Word
     {
         QString text;
         QRgb colour = 0;
+        QRgb background = 0;
         QImage image;   // none for blanks
         QPoint offset;  // of the picture from the word's place on the line
         qreal advance = 0;
     };
-    Word Draw(QStringView text, const QColor& colour) const;
-    const Word& Find(QStringView text, const QColor& colour);
+    Word Draw(QStringView text, const QColor& colour, const QColor& background) const;
+    static void TrimToInk(Word& word);
+    const Word& Find(QStringView text, const QColor& colour, const QColor& background);
 
     QFont m_font;
     qreal m_pixelRatio = 1;
-    // By a hash of colour and text; a word found is checked against both, so two that share a
-    // hash cost a drawing, never the wrong picture.
+    // By a hash of colours and text; a word found is checked against all three, so two that share
+    // a hash cost a drawing, never the wrong picture.
     QHash<quint64, Word> m_words;
 };

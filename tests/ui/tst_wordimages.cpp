@@ -17,6 +17,7 @@ private slots:
     void eachColourItsOwnPicture();
     void wordAtTheRightEdgeIsDrawnAsFarAsItShows();
     void controlCharactersAreLeftToText();
+    void linesOnAColouredBackground();
 };
 
 namespace {
@@ -62,7 +63,7 @@ void TestWordImages::inkWhereTheTextPutsIt()
         {
             QPainter painter(&drawn);
             painter.setFont(font);
-            QVERIFY(words.DrawLine(painter, QPoint(0, 0), text, Qt::black));
+            QVERIFY(words.DrawLine(painter, QPoint(0, 0), text, Qt::black, QColor(kWhite)));
         }
         QImage typed = Blank();
         {
@@ -103,7 +104,7 @@ void TestWordImages::eachColourItsOwnPicture()
         QImage drawn = Blank();
         QPainter painter(&drawn);
         painter.setFont(font);
-        QVERIFY(words.DrawLine(painter, QPoint(0, 0), QStringLiteral("Mains MAINS"), QColor(colour)));
+        QVERIFY(words.DrawLine(painter, QPoint(0, 0), QStringLiteral("Mains MAINS"), QColor(colour), QColor(kWhite)));
         painter.end();
         int full = 0;
         int other = 0;
@@ -129,7 +130,8 @@ void TestWordImages::wordAtTheRightEdgeIsDrawnAsFarAsItShows()
     QImage drawn = Blank(edge + 4);
     QPainter painter(&drawn);
     painter.setFont(font);
-    QVERIFY(words.DrawLine(painter, QPoint(0, 0), before + QStringLiteral("Telephone line fault"), Qt::black));
+    QVERIFY(words.DrawLine(painter, QPoint(0, 0), before + QStringLiteral("Telephone line fault"), Qt::black,
+                           QColor(kWhite)));
     painter.end();
     QVERIFY(InkedColumns(drawn).mid(edge).contains(true));
 }
@@ -140,9 +142,52 @@ void TestWordImages::controlCharactersAreLeftToText()
     QImage drawn = Blank();
     QPainter painter(&drawn);
     painter.setFont(QApplication::font());
-    QVERIFY(!words.DrawLine(painter, QPoint(0, 0), QStringLiteral("Fault\tzone 3"), Qt::black));
+    QVERIFY(!words.DrawLine(painter, QPoint(0, 0), QStringLiteral("Fault\tzone 3"), Qt::black, QColor(kWhite)));
     painter.end();
     QVERIFY(!InkedColumns(drawn).contains(true));
+}
+
+void TestWordImages::linesOnAColouredBackground()
+{
+    // Two lines one below the other, as a window lays them: descenders above accented capitals.
+    const QStringList lines{QStringLiteral("gjpqy Event 020: Mains gj"), QString::fromLatin1("\xC9\xC5\xC7 T\xDCR \xC4lt gjy")};
+    const QFont font = QApplication::font();
+    const int lineHeight = QFontMetrics(font).height();
+    const QColor background(0, 0, 96);
+    const QColor ink(255, 255, 0);
+    auto blank = [&] {
+        QImage image(600, 2 * lineHeight + 4, QImage::Format_RGB32);
+        image.fill(background);
+        return image;
+    };
+    WordImages words;
+    QImage drawn = blank();
+    QImage typed = blank();
+    {
+        QPainter pictures(&drawn);
+        pictures.setFont(font);
+        QPainter text(&typed);
+        text.setFont(font);
+        text.setPen(ink);
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY(words.DrawLine(pictures, QPoint(0, i * lineHeight), lines[i], ink, background));
+            text.drawText(QPoint(0, i * lineHeight + QFontMetrics(font).ascent()), lines[i]);
+        }
+    }
+    // Every row with ink in the text has ink in the pictures, so no picture hid another's;
+    // and no pixel strays from the colours between the background and the ink.
+    for (int y = 0; y < drawn.height(); ++y) {
+        bool gotInk = false;
+        bool wantInk = false;
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            gotInk = gotInk || pixel != background.rgb();
+            wantInk = wantInk || typed.pixel(x, y) != background.rgb();
+            QVERIFY2(qRed(pixel) == qGreen(pixel) && qBlue(pixel) <= background.blue(),
+                     qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+        }
+        QCOMPARE(gotInk, wantInk);
+    }
 }
 
 QTEST_MAIN(TestWordImages)
