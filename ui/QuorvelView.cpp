@@ -262,7 +262,9 @@ void CQuorvelView::OnDraw(QPainter& painter, const QRect& exposed)
     // Pixels take pictures of words; a device that keeps text (a recording, a document) is given
     // the text, which pictures do not carry.
     const bool pictures = painter.paintEngine()->type() == QPaintEngine::Raster;
-    const QColor background = viewport()->palette().color(viewport()->backgroundRole());
+    // Pictures take a plain background into them; on a patterned one they stay transparent.
+    const QBrush& base = viewport()->palette().brush(viewport()->backgroundRole());
+    const QColor background = base.style() == Qt::SolidPattern ? base.color() : QColor(Qt::transparent);
     const std::shared_ptr<const EventList> events = m_pDocument->Events();
     const int count = events->Count();
     for (int i = m_nFirstLine, j = 0; i < count && j < m_nVisibleLines; ++i, ++j, ++row) {
