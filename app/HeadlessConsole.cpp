@@ -15,10 +15,8 @@ namespace {
 
 OutputQueue* g_output = nullptr;
 
-bool IsControl(char c)
-{
-    return IsControlByte(static_cast<unsigned char>(c));
-}
+// Inlined into the scans of every listed line.
+constexpr auto IsControl = [](char c) { return IsControlByte(static_cast<unsigned char>(c)); };
 
 } // namespace
 
@@ -74,10 +72,12 @@ QString HeadlessConsole::PrintableTitle(QString title)
 
 const QByteArray& HeadlessConsole::LinePrefix()
 {
-    // Made once per title rather than once per line: this runs for every event.
-    if (m_prefix.isEmpty() || m_document.GetTitle() != m_title) {
-        m_title = m_document.GetTitle();
-        m_prefix = PrintableTitle(m_title).toLocal8Bit() + ": ";
+    // Made once per title rather than once per line: this runs for every event. The revision is
+    // read first, so a title set meanwhile makes the prefix again at the next line.
+    const int revision = m_document.GetTitleRevision();
+    if (revision != m_titleRevision) {
+        m_titleRevision = revision;
+        m_prefix = PrintableTitle(m_document.GetTitle()).toLocal8Bit() + ": ";
     }
     return m_prefix;
 }

@@ -40,6 +40,6 @@ private:
     const QByteArray& LinePrefix();
 
     CQuorvelDoc& m_document;
-    QString m_title;       // the title m_prefix was made from
+    int m_titleRevision = -1;  // of the title m_prefix was made from
     QByteArray m_prefix;   // "<channel name>: "
 };

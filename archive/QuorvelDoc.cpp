@@ -43,6 +43,7 @@ void CQuorvelDoc::SetTitle(const QString& title)
 {
     const QMutexLocker lock(&m_sharedLock);
     m_strTitle = title;
+    m_nTitleRevision.fetch_add(1, std::memory_order_release);
 }
 
 QString CQuorvelDoc::GetArchivePath() const

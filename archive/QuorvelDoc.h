@@ -47,6 +47,9 @@ public:
     IDocView* GetView() const { return m_pView; }
     QString GetTitle() const;
     void SetTitle(const QString& title);
+    // Goes up with every SetTitle: whoever shows the title on every record compares this number
+    // rather than the title, which takes the lock.
+    int GetTitleRevision() const { return m_nTitleRevision.load(std::memory_order_acquire); }
     void SetInterpreter(CMessageInterpreter* interpreter) { m_pInterpreter = interpreter; }
     CMessageInterpreter* GetInterpreter() const { return m_pInterpreter; }
 
@@ -137,6 +140,7 @@ private:
     CMessageInterpreter* m_pInterpreter = nullptr;
     IDocView* m_pView = nullptr;
     QString m_strTitle;
+    std::atomic<int> m_nTitleRevision{0};
     std::atomic<int> m_nLiveAlerts{0};
     std::atomic<int> m_nLiveFaults{0};
     mutable QMutex m_sharedLock;  // guards m_events (the pointer), m_strTitle and m_strArchivePath

@@ -1,5 +1,6 @@
 #include "events/AlarmTexts.h"
 
+#include "core/LeadingNumber.h"
 #include "core/Logging.h"
 #include "core/RegularFile.h"
 #include "core/SettingsKeys.h"
@@ -16,6 +17,7 @@ namespace {
 
 QByteArrayList g_alarmLines;
 int g_nAlarmTextStart = -1;
+std::array<CodedAlarm, 256> g_codedAlarms;
 
 const std::array<QByteArray, 12> g_lineStateNames = {
     QByteArrayLiteral("ALM_CONNECT_REQUEST_CH1"),     QByteArrayLiteral("ALM_CONNECT_REQUEST_CH2"),
@@ -42,6 +44,31 @@ QByteArrayList SplitLines(const QByteArray& bytes)
         start = end + 1;
     }
     return lines;
+}
+
+CodedAlarm::Kind KindOf(const QByteArray& name)
+{
+    if (name == "FAULT")
+        return CodedAlarm::Fault;
+    if (name == "ALARM")
+        return CodedAlarm::Alarm;
+    if (name == "EVENT")
+        return CodedAlarm::Event;
+    if (name == "SYSTEM")
+        return CodedAlarm::System;
+    return CodedAlarm::Other;
+}
+
+void WorkOutCodedAlarms()
+{
+    for (int n = 0; n < int(g_codedAlarms.size()); ++n) {
+        CodedAlarm& alarm = g_codedAlarms[size_t(n)];
+        alarm.kind = KindOf(GetAlarmField(n, 1));
+        alarm.numbered = GetAlarmField(n, 2) == "Y";
+        alarm.lineState = IsLineStateAlarm(n);
+        alarm.countBase = LeadingNumber(GetAlarmField(n, 3));
+        alarm.description = GetAlarmField(n, 5);
+    }
 }
 
 } // namespace
@@ -79,6 +106,7 @@ int LoadAlarmTexts()
         if (line == endOfHeader)
             g_nAlarmTextStart = i + 1;  // a later marker replaces an earlier one
     }
+    WorkOutCodedAlarms();
     qCDebug(lcEvents) << "alarm texts:" << g_alarmLines.size() << "lines, blocks from" << g_nAlarmTextStart;
 
     if (headerFound && g_nAlarmTextStart > 0)
@@ -103,4 +131,9 @@ int IsLineStateAlarm(int n)
             return 1;
     }
     return 0;
+}
+
+const CodedAlarm& GetCodedAlarm(quint8 n)
+{
+    return g_codedAlarms[n];
 }

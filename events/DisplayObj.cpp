@@ -1,7 +1,6 @@
 #include "events/DisplayObj.h"
 
 #include "core/Clock.h"
-#include "core/LeadingNumber.h"
 #include "core/SettingsStore.h"
 #include "core/Strings.h"
 #include "events/AlarmTexts.h"
@@ -126,37 +125,43 @@ void CDisplayObj::FormatCodedText(quint8 status)
     const int alarm = quint8(m_pData.Data()[1]);
     const int value = quint8(m_pData.Data()[2]);
 
-    const QByteArray kindName = GetAlarmField(alarm, 1);
+    const CodedAlarm& block = GetCodedAlarm(quint8(alarm));
     const char* kindLetter = "X";
     m_nKind = KIND_OTHER;
     m_crText = kMidGreen;
-    if (kindName == "FAULT") {
+    switch (block.kind) {
+    case CodedAlarm::Fault:
         kindLetter = "F";
         m_nKind = KIND_ALARM;
         m_bFault = 1;
         m_crText = st.letter == 'R' ? kRed : kGreen;
-    } else if (kindName == "ALARM") {
+        break;
+    case CodedAlarm::Alarm:
         kindLetter = "A";
         m_nKind = KIND_ALARM;
         m_crText = kBlue;
-    } else if (kindName == "EVENT") {
+        break;
+    case CodedAlarm::Event:
         kindLetter = "E";
         m_nKind = KIND_EVENT;
         m_crText = kBlack;
-    } else if (kindName == "SYSTEM") {
+        break;
+    case CodedAlarm::System:
         kindLetter = "S";
         m_nKind = KIND_SYSTEM;
+        break;
+    case CodedAlarm::Other:
+        break;
     }
 
     char countText[24] = "";
-    if (GetAlarmField(alarm, 2) == "Y") {
-        qint64 count = value + LeadingNumber(GetAlarmField(alarm, 3));
-        if (IsLineStateAlarm(alarm) && count >= 64)
+    if (block.numbered) {
+        qint64 count = value + block.countBase;
+        if (block.lineState && count >= 64)
             count = count - 64 + GetLineCount(m_nChannel);
         *std::to_chars(countText, countText + sizeof countText - 1, count).ptr = '\0';
     }
-    const QByteArray description = GetAlarmField(alarm, 5);
-    FormatText(Str::kCodedEventLine, TimeText(), st.letter, kindLetter, alarm, description.constData(), countText);
+    FormatText(Str::kCodedEventLine, TimeText(), st.letter, kindLetter, alarm, block.description.constData(), countText);
 }
 
 void CDisplayObj::FormatTextMessage()

@@ -1,11 +1,16 @@
 #include "app/HeadlessConsole.h"
 #include "app/OutputQueue.h"
+#include "archive/QuorvelDoc.h"
 #include "core/Strings.h"
 #include "tests/app/HeadlessStation.h"
 #include "tests/support/Pty.h"
+#include "tests/support/TestStation.h"
 #include "tools/quorvel-sim/SimFrames.h"
 
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using SimFrames::CrcFrame;
 
@@ -45,6 +50,7 @@ private slots:
     void printableTitle_data();
     void printableTitle();
     void recordStaysOnOneLine();
+    void renamedChannelNamesLaterLines();
     void closedOutputDoesNotStopLogging();
     void stalledOutputHoldsNoLine();
 };
@@ -114,6 +120,48 @@ void TestHeadlessOutput::recordStaysOnOneLine()
     const auto records = station.ArchiveRecords(QStringLiteral("Channel 1"));
     QCOMPARE(records.size(), 2);
     QVERIFY(records[0].second.endsWith(" Alarm: " + forged));  // the archive keeps the bytes as sent
+}
+
+void TestHeadlessOutput::renamedChannelNamesLaterLines()
+{
+    // In this process: a channel renamed while it logs names the lines after the rename by the
+    // new name, and those before by the old.
+    const TestStation station;
+    QVERIFY(QDir(station.Dir()).mkpath(QStringLiteral("Archives")));
+    int fds[2];
+    QCOMPARE(::pipe2(fds, O_CLOEXEC), 0);
+    {
+        OutputQueue output(fds[1]);
+        ::close(fds[1]);
+        HeadlessConsole::SetOutput(&output);
+        CQuorvelDoc document(QStringLiteral("North Gate"));
+        document.SetConnection(1, 1);
+        HeadlessConsole console(document);
+        document.SetView(&console);
+        const auto record = [&document](const QByteArray& text) {
+            return document.HandleMessage(QByteArray::fromHex("9400") + text);
+        };
+        QVERIFY(record("first") && record("second"));
+        document.SetTitle(QStringLiteral("South\nGate"));
+        QVERIFY(record("third"));
+        document.SetTitle(QStringLiteral("North Gate"));
+        QVERIFY(record("fourth"));
+        document.SetView(nullptr);
+        QVERIFY(output.WaitWritten(std::chrono::seconds(5)));
+        HeadlessConsole::SetOutput(nullptr);
+    }
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, n);
+    ::close(fds[0]);
+    const QList<QByteArray> lines = printed.trimmed().split('\n');
+    QCOMPARE(lines.size(), 4);
+    const QByteArray names[] = {"North Gate: ", "North Gate: ", "South?Gate: ", "North Gate: "};
+    const QByteArray texts[] = {"first", "second", "third", "fourth"};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(lines[i].contains(names[i]) && lines[i].endsWith(" Alarm: " + texts[i]), lines[i].constData());
+    }
 }
 
 void TestHeadlessOutput::closedOutputDoesNotStopLogging()
