@@ -9,15 +9,20 @@
 // counting never makes a channel's thread wait.
 struct ChannelHealth
 {
+    // What the comms thread writes for every frame and what the logging thread writes for every
+    // record lie on cache lines of their own: sharing one, the two threads took it from each other
+    // at every frame.
+    static constexpr size_t kCacheLine = 64;
+
     std::atomic<bool> assigned{false};  // a COM port is mapped to the channel
     std::atomic<bool> up{false};        // its line is open
-    std::atomic<quint64> framesAck{0};  // accepted: acknowledged, probes included, or a good CRC frame
+    alignas(kCacheLine) std::atomic<quint64> framesAck{0};  // accepted: acknowledged, probes included, or a good CRC frame
     std::atomic<quint64> framesNak{0};  // block-check frames refused with NAK
     std::atomic<quint64> framesBad{0};  // CRC frames whose check failed (they get no reply)
-    std::atomic<quint64> records{0};    // records archived
+    std::atomic<qint64> lastFrameMs{0};  // when a frame (or probe) last came; 0: none yet
+    alignas(kCacheLine) std::atomic<quint64> records{0};  // records archived
     std::atomic<quint64> recordsLost{0};
     std::atomic<quint64> archiveWriteErrors{0};
-    std::atomic<qint64> lastFrameMs{0};  // when a frame (or probe) last came; 0: none yet
     std::atomic<qint64> upSinceMs{0};    // when the line was last opened
 
     // A frame came now (ms since the epoch).
