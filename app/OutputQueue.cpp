@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -69,9 +70,16 @@ void OutputQueue::AppendLine(std::initializer_list<QByteArrayView> parts)
         return;
     }
     const bool wake = s.pending.isEmpty();
-    for (QByteArrayView part : parts)
-        s.pending.append(part);
-    s.pending.append('\n');
+    // Grown once and copied into: appending part by part checked the array for every part.
+    const qsizetype at = s.pending.size();
+    s.pending.resize(at + size);
+    char* out = s.pending.data() + at;
+    for (QByteArrayView part : parts) {
+        if (!part.isEmpty())
+            std::memcpy(out, part.data(), size_t(part.size()));
+        out += part.size();
+    }
+    *out = '\n';
     s.unwritten += size;
     // The writer sleeps only while nothing is pending.
     if (wake)

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -17,7 +18,7 @@ QHash<QString, QString> g_handWritten;
 
 // Bumped by every write and reset, so the hot readers below can keep their last answer: they run
 // for every event and a store lookup per flag would cost more than the rest of the event.
-quint64 g_generation = 1;
+std::atomic<quint64> g_generation{1};
 
 // The logging threads read values (port settings, display flags, line counts) while the
 // user-interface thread writes them: every access through this module holds the lock.
@@ -112,16 +113,19 @@ void WriteProfileString(const QString& section, const QString& key, const QStrin
 
 void ReadEventViewSettings(int& call, int& fault, int& normal, int& system)
 {
-    const QMutexLocker lock(&g_lock);
-    static quint64 seen = 0;
-    static std::array<int, 4> flags{};
-    if (seen != g_generation) {
+    // Each thread keeps its own answer and looks at the generation without the lock: this runs
+    // for every record. A write between the look and the read makes the next call read again.
+    thread_local quint64 seen = 0;
+    thread_local std::array<int, 4> flags{};
+    const quint64 generation = g_generation.load(std::memory_order_acquire);
+    if (seen != generation) {
+        const QMutexLocker lock(&g_lock);
         const QString section = QString::fromLatin1(Str::kSectionSettings);
         flags = {GetProfileInt(section, QString::fromLatin1(Str::kFlagCall), 1),
                  GetProfileInt(section, QString::fromLatin1(Str::kFlagFault), 1),
                  GetProfileInt(section, QString::fromLatin1(Str::kFlagNormal), 1),
                  GetProfileInt(section, QString::fromLatin1(Str::kFlagSystem), 0)};
-        seen = g_generation;
+        seen = generation;
     }
     call = flags[0];
     fault = flags[1];
