@@ -21,7 +21,8 @@ QHash<QString, QString> g_handWritten;
 std::atomic<quint64> g_generation{1};
 
 // The logging threads read values (port settings, display flags, line counts) while the
-// user-interface thread writes them: every access through this module holds the lock.
+// user-interface thread writes them: every access to the values holds the lock. Only the
+// generation above is looked at without it.
 QRecursiveMutex g_lock;
 
 QString KeyPath(const QString& section, const QString& key)
