@@ -6,6 +6,8 @@
 #include "archive/QuorvelDoc.h"
 #include "core/Clock.h"
 #include "core/Logging.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "core/StationHealth.h"
 #include "core/Strings.h"
 #include "core/ThreadCall.h"
@@ -25,6 +27,8 @@ Channel::Channel(int number, int port, IChannelViews& views)
     m_document->SetReloadDue();
     m_views.CreateView(m_number, *m_document);
     m_interpreter = std::make_unique<CMessageInterpreter>(3, 3, 3, m_document.get());
+    m_interpreter->SetSyncBeforeAck(
+        GetProfileInt(QLatin1String(Str::kSectionArchive), QLatin1String(Str::kSyncBeforeAck), 0) == 1);
     m_document->SetInterpreter(m_interpreter.get());
     // Direct: the loss is handled on the comms thread, where the port reports it.
     connect(m_interpreter.get(), &CSerialComms::PortLost, m_interpreter.get(), [this] { OnPortLost(); },

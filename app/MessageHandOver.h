@@ -19,22 +19,23 @@ public:
     // document's thread; until it runs, later entries join the batch.
     bool Add(Kind kind, const char* data, int length, qint64 arrival);
 
-    // The document's thread: handle(kind, data, length, arrival) for every entry of the batch, in
-    // order.
-    template <typename Handle>
-    void Deliver(Handle handle)
+    // The document's thread: keep(kind, data, length, arrival) for every entry of the batch, in
+    // order, then kept(the number of entries in the batch), then
+    // show(kind, data, length) for every entry again.
+    template <typename Keep, typename Kept, typename Show>
+    void Deliver(Keep keep, Kept kept, Show show)
     {
         {
             QMutexLocker lock(&m_lock);
             m_delivering.swap(m_adding);
         }
-        for (size_t at = 0; at < m_delivering.size();) {
-            Header header;
-            std::memcpy(&header, m_delivering.data() + at, sizeof header);
-            at += sizeof header;
-            handle(header.kind, m_delivering.data() + at, header.length, header.arrival);
-            at += size_t(header.length);
-        }
+        quint64 entries = 0;
+        ForEach([&](const Header& header, const char* data) {
+            keep(header.kind, data, header.length, header.arrival);
+            ++entries;
+        });
+        kept(entries);
+        ForEach([&](const Header& header, const char* data) { show(header.kind, data, header.length); });
         m_delivering.clear();  // keeps its allocation for a later batch
     }
 
@@ -45,6 +46,18 @@ private:
         int length;
         Kind kind;
     };
+
+    template <typename Handle>
+    void ForEach(Handle handle) const
+    {
+        for (size_t at = 0; at < m_delivering.size();) {
+            Header header;
+            std::memcpy(&header, m_delivering.data() + at, sizeof header);
+            at += sizeof header;
+            handle(header, m_delivering.data() + at);
+            at += size_t(header.length);
+        }
+    }
 
     QMutex m_lock;
     std::vector<char> m_adding;      // under m_lock

@@ -50,11 +50,16 @@ void CMessageInterpreter::OnRxMessage(int, CPriorityQueue* queue)
     if (length < 0 || !m_pDocument)
         return;
     CQuorvelDoc* document = m_pDocument;
-    if (document->thread() == thread()) {
-        Interpret(document, entry, length, arrival);
+    if (document->thread() != thread()) {
+        HandOver(MessageHandOver::Kind::Message, entry, length, arrival);
         return;
     }
-    HandOver(MessageHandOver::Kind::Message, entry, length, arrival);
+    m_nHandedOver.fetch_add(1, std::memory_order_relaxed);
+    Keep(document, entry, length, arrival);
+    KeepWritten(document, m_bSyncBeforeAck);
+    Gate()->Kept(1);
+    Forward(document, entry, length);
+    document->ListKept();
 }
 
 void CMessageInterpreter::PostSystemEvent(const QByteArray& text)
@@ -66,7 +71,9 @@ void CMessageInterpreter::PostSystemEvent(const QByteArray& text)
 
 void CMessageInterpreter::HandOver(MessageHandOver::Kind kind, const char* data, int length, qint64 arrival)
 {
-    if (!m_pHandOver->Add(kind, data, length, arrival))
+    const bool first = m_pHandOver->Add(kind, data, length, arrival);
+    m_nHandedOver.fetch_add(1, std::memory_order_relaxed);
+    if (!first)
         return;  // the batch's delivery is on its way
     // Behind everything else this thread has to do now: the batches a pass over all the lines
     // fills reach the document's thread together, which then wakes once for them, not once for
@@ -92,24 +99,42 @@ void CMessageInterpreter::Deliver()
         return;
     QMetaObject::invokeMethod(
         document,
-        [document, handOver = m_pHandOver] {
-            handOver->Deliver([document](MessageHandOver::Kind kind, const char* data, int length, qint64 arrival) {
-                if (kind == MessageHandOver::Kind::SystemEvent) {
-                    const Clock::ArrivalScope happened(arrival);
-                    document->RecordSystemEvent(QByteArray(data, length));
-                } else {
-                    Interpret(document, data, length, arrival);
-                }
-            });
+        [document, handOver = m_pHandOver, gate = Gate(), sync = m_bSyncBeforeAck] {
+            handOver->Deliver(
+                [document](MessageHandOver::Kind kind, const char* data, int length, qint64 arrival) {
+                    if (kind == MessageHandOver::Kind::SystemEvent) {
+                        const Clock::ArrivalScope happened(arrival);
+                        document->KeepSystemEvent(QByteArray(data, length));
+                    } else {
+                        Keep(document, data, length, arrival);
+                    }
+                },
+                [document, &gate, sync](quint64 entries) {
+                    KeepWritten(document, sync);
+                    gate->Kept(entries);
+                },
+                [document](MessageHandOver::Kind kind, const char* data, int length) {
+                    if (kind == MessageHandOver::Kind::Message)
+                        Forward(document, data, length);
+                });
+            document->ListKept();
         },
         Qt::QueuedConnection);
 }
 
-void CMessageInterpreter::Interpret(CQuorvelDoc* document, const char* message, int length, qint64 arrival)
+void CMessageInterpreter::KeepWritten(CQuorvelDoc* document, bool sync)
+{
+    document->FlushArchive();
+    if (sync)
+        document->SyncArchive();
+}
+
+// A record that cannot be archived is reported, and answered all the same: the far end would
+// only send it again and again.
+void CMessageInterpreter::Keep(CQuorvelDoc* document, const char* message, int length, qint64 arrival)
 {
     const Clock::ArrivalScope arrived(arrival);
-    Forward(document, message, length);
-    if (!document->HandleMessage(message, length)) {
+    if (!document->KeepMessage(message, length)) {
         UserMessages().MessageBeep(IUserMessages::Beep::Asterisk);
         UserMessages().ReportError(QString::fromLatin1(Str::kFatalDiskError));
     }

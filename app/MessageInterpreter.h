@@ -8,15 +8,16 @@
 class CQuorvelDoc;
 class CRemoteMonitor;
 
-// The top of a channel's comms stack: takes each application message the link layer delivers,
-// forwards it to the remote monitor when remote monitoring is on, and hands it to the channel
-// document, which decodes, archives and lists it. Transmit error texts only go to the trace, as
-// the link layer does by default: nothing starts its transmit machine here.
+// The top of a channel's comms stack: takes each application message the link layer delivers
+// and hands it to the channel document, which archives it, then decodes and lists it; alarms go
+// to the remote monitor when remote monitoring is on. Transmit error texts only go to the trace,
+// as the link layer does by default: nothing starts its transmit machine here.
 //
-// The stack may run on a thread of its own (the comms thread) and the document on another (the
-// logging thread): each message then goes to the document's thread with the time its frame
-// arrived, in batches, and is forwarded and recorded there, so neither a slow disk nor a busy
-// window ever holds up an acknowledgement.
+// The stack runs on the comms thread and the document on the logging thread: each message goes
+// to the document's thread with the time its frame arrived, in batches. There each batch is
+// archived and handed to the system first, and only then are the replies that waited for it let
+// go, before it is listed and forwarded: an ACK means the frame is kept, and neither a busy
+// window nor the remote monitor holds one up.
 class CMessageInterpreter : public CCommsProtocol
 {
     Q_OBJECT
@@ -28,6 +29,10 @@ public:
     // The application's remote monitor, shared by all channels (not owned).
     static void SetRemoteMonitor(CRemoteMonitor* monitor);
 
+    // Each batch reaches the disk itself (fdatasync) before its ACKs go: for sites that must not
+    // lose an acknowledged frame at a power cut. Set before the stack moves to its thread.
+    void SetSyncBeforeAck(bool sync) { m_bSyncBeforeAck = sync; }
+
     // Any thread: has the document record what the station itself says about the channel, after
     // every message received before.
     void PostSystemEvent(const QByteArray& text);
@@ -35,17 +40,22 @@ public:
 protected:
     bool event(QEvent* event) override;
     void OnRxMessage(int length, CPriorityQueue* queue) override;
+    quint64 ReplyBarrier() const override { return m_nHandedOver.load(std::memory_order_relaxed); }
 
 private:
     void HandOver(MessageHandOver::Kind kind, const char* data, int length, qint64 arrival);
     // Has the document's thread take the batch waiting in the hand-over.
     void Deliver();
-    static void Interpret(CQuorvelDoc* document, const char* message, int length, qint64 arrival);
+    static void Keep(CQuorvelDoc* document, const char* message, int length, qint64 arrival);
+    // What was kept goes to the system (and the disk with `sync`) before its replies.
+    static void KeepWritten(CQuorvelDoc* document, bool sync);
     static void Forward(CQuorvelDoc* document, const char* message, int length);
 
     CQuorvelDoc* m_pDocument;
+    bool m_bSyncBeforeAck = false;
     // Shared with the calls posted to the document's thread, which may run after this is gone.
     std::shared_ptr<MessageHandOver> m_pHandOver = std::make_shared<MessageHandOver>();
     std::atomic<bool> m_bDeliveryDue = false;  // a batch has begun and waits for Deliver
+    std::atomic<quint64> m_nHandedOver{0};      // entries handed to the document, from the first
     static CRemoteMonitor* s_pRemoteMonitor;
 };

@@ -90,6 +90,9 @@ CQuorvelApp::~CQuorvelApp()
     }
     // The manager hears no more once the station begins to go.
     m_pNotifier.reset();
+    // What came in before the stop is written and answered before the lines close.
+    if (m_pThreads)
+        m_pThreads->Drain();
     CloseChannelPorts();
     // The channels' objects come back to this thread, everything they had received recorded.
     if (m_pThreads) {

@@ -14,20 +14,29 @@ void HandleAllPosted()
         QCoreApplication::sendPostedEvents();
 }
 
-void TakeBack(QThread& thread, const std::vector<QObject*>& objects)
+// Runs work on the thread, after everything posted there, and waits for it.
+template <typename Work>
+void RunAfterPosted(QThread& thread, const Work& work)
 {
-    if (!thread.isRunning())
-        return;
     QThread* caller = QThread::currentThread();
     QObject context;
     context.moveToThread(&thread);
     CallOnThread(&context, [&] {
         HandleAllPosted();
+        work(caller);
+        context.moveToThread(caller);
+    });
+}
+
+void TakeBack(QThread& thread, const std::vector<QObject*>& objects)
+{
+    if (!thread.isRunning())
+        return;
+    RunAfterPosted(thread, [&](QThread* caller) {
         for (QObject* object : objects) {
             if (object && object->thread() == &thread)
                 object->moveToThread(caller);
         }
-        context.moveToThread(caller);
     });
     // A moved object's running timers are registered again by a call queued for it here.
     for (QObject* object : objects) {
@@ -49,6 +58,14 @@ StationThreads::StationThreads()
 StationThreads::~StationThreads()
 {
     Stop({}, {});
+}
+
+void StationThreads::Drain()
+{
+    for (QThread* thread : {&m_comms, &m_logging}) {
+        if (thread->isRunning())
+            RunAfterPosted(*thread, [](QThread*) {});
+    }
 }
 
 void StationThreads::Stop(const std::vector<QObject*>& commsObjects, const std::vector<QObject*>& loggingObjects)

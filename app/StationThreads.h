@@ -20,6 +20,10 @@ public:
     QThread* Comms() { return &m_comms; }
     QThread* Logging() { return &m_logging; }
 
+    // Has what the comms thread has received handed on and what the logging thread has been
+    // handed written, so the ACKs that waited for it go out; the lines stay open.
+    void Drain();
+
     // Takes the objects back to the calling thread, comms objects first (so what they had received
     // reaches the logging thread), then the logging objects once everything posted to them is
     // handled; then ends both threads. The objects may then be destroyed on the calling thread.

@@ -16,7 +16,10 @@
 #include <QRegularExpression>
 
 #include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -131,6 +134,12 @@ void DayArchive::Flush()
         return;
     m_strDateKey.clear();
     ReportWriteError(WriteErrorText());
+}
+
+void DayArchive::Sync()
+{
+    if (m_file.isOpen() && ::fdatasync(m_file.handle()) != 0)
+        qCWarning(lcArchive) << "fdatasync failed:" << m_strPath << std::strerror(errno);
 }
 
 bool DayArchive::FlushFails()

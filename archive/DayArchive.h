@@ -46,6 +46,8 @@ public:
     // Hands the buffered records to the operating system; a failed write is reported at once,
     // and the next record opens the file again after its last whole record.
     void Flush();
+    // Has the file's written records reach the disk itself (for a power cut, not only a crash).
+    void Sync();
 
     // The channel's oldest archive and the disk figures. age is now minus the oldest archive's
     // creation time in seconds (0 without archives, -1 when the clock is past its range).

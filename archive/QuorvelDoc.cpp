@@ -122,7 +122,7 @@ void CQuorvelDoc::ClearEvents()
 }
 
 template <typename Build>
-int CQuorvelDoc::Record(const Build& build)
+int CQuorvelDoc::Keep(const Build& build)
 {
     if (m_bReloadDue)
         ReloadToday();
@@ -130,25 +130,48 @@ int CQuorvelDoc::Record(const Build& build)
     if (!m_day.IsOpenFor(key) && !SwitchDay(key, Clock::Now()))
         return 0;
 
-    // On the stack: a record costs no allocation.
-    const CDisplayObj record = build();
-    if (!m_day.Store(record))
+    // Made in place: a record cannot be copied.
+    std::unique_ptr<const CDisplayObj> record(new CDisplayObj(build()));
+    if (!m_day.Store(*record))
         return 0;
     Health().Count(Health().records);
-    const bool fault = record.IsFault();
-    const bool alert = fault || record.GetKind() == CDisplayObj::KIND_ALARM;
-    if (ListEvent(record) && alert) {
-        // Counted after the record is listed, so a window that sees the count finds the line.
-        if (fault)
-            m_nLiveFaults.fetch_add(1, std::memory_order_relaxed);
-        m_nLiveAlerts.fetch_add(1, std::memory_order_release);
-    }
+    m_kept.push_back(std::move(record));
     return 1;
+}
+
+template <typename Build>
+int CQuorvelDoc::Record(const Build& build)
+{
+    const int recorded = Keep(build);
+    ListKept();
+    return recorded;
+}
+
+void CQuorvelDoc::ListKept()
+{
+    for (const std::unique_ptr<const CDisplayObj>& record : m_kept) {
+        const bool fault = record->IsFault();
+        const bool alert = fault || record->GetKind() == CDisplayObj::KIND_ALARM;
+        if (ListEvent(*record) && alert) {
+            // Counted after the record is listed, so a window that sees the count finds the line.
+            if (fault)
+                m_nLiveFaults.fetch_add(1, std::memory_order_relaxed);
+            m_nLiveAlerts.fetch_add(1, std::memory_order_release);
+        }
+    }
+    m_kept.clear();
 }
 
 int CQuorvelDoc::HandleMessage(const char* data, int length)
 {
-    const int recorded = Record([&] {
+    const int recorded = KeepMessage(data, length);
+    ListKept();
+    return recorded;
+}
+
+int CQuorvelDoc::KeepMessage(const char* data, int length)
+{
+    const int recorded = Keep([&] {
         if (length == 3)
             return CDisplayObj(quint8(data[0]), quint8(data[1]), quint8(data[2]), m_nChannel);
         return CDisplayObj(data, length, m_nChannel);
@@ -156,6 +179,11 @@ int CQuorvelDoc::HandleMessage(const char* data, int length)
     if (!recorded)
         Health().Count(Health().recordsLost);
     return recorded;
+}
+
+int CQuorvelDoc::KeepSystemEvent(const QByteArray& message)
+{
+    return Keep([&] { return CDisplayObj::SystemEvent(message, m_nChannel); });
 }
 
 int CQuorvelDoc::RecordSystemEvent(const QByteArray& message)
@@ -173,6 +201,8 @@ bool CQuorvelDoc::SwitchDay(const QString& key, const QDateTime& now)
     if (m_day.IsOpen()) {
         const QString closed = m_day.Path();
         m_day.Close();
+        // The closed day's records of the batch are listed (and printed) before its list goes.
+        ListKept();
         ClearEvents();
         ArchiveSeals::DayClosed(closed, key);
     }
@@ -191,4 +221,9 @@ bool CQuorvelDoc::SwitchDay(const QString& key, const QDateTime& now)
 void CQuorvelDoc::FlushArchive()
 {
     m_day.Flush();
+}
+
+void CQuorvelDoc::SyncArchive()
+{
+    m_day.Sync();
 }

@@ -2,6 +2,7 @@
 #include "archive/ArchiveReading.h"
 #include "archive/DayArchive.h"
 #include "core/StationHealth.h"
+#include "events/DisplayObj.h"
 #include "events/EventList.h"
 
 #include <QDateTime>
@@ -12,8 +13,8 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
-class CDisplayObj;
 class LoadingArchive;
 class CMessageInterpreter;
 class IDocView;
@@ -73,6 +74,14 @@ public:
 
     // Archives the message and lists it; 1 when it was recorded, 0 when it was lost.
     int HandleMessage(const char* data, int length);
+    // A batch in two steps, so that what answers the far end waits only for the archive: each
+    // message goes into the archive (KeepMessage, KeepSystemEvent: 1 when it was recorded),
+    // FlushArchive hands them to the system, and ListKept then lists those recorded.
+    int KeepMessage(const char* data, int length);
+    int KeepSystemEvent(const QByteArray& message);
+    void ListKept();
+    // Has the records handed to the system reach the disk itself.
+    void SyncArchive();
     int HandleMessage(const QByteArray& message) { return HandleMessage(message.constData(), int(message.size())); }
 
     // Archives and lists what the station has to say about the channel (a system event record);
@@ -118,6 +127,8 @@ private:
     // build() returns, made once the day's archive is there.
     template <typename Build>
     int Record(const Build& build);
+    template <typename Build>
+    int Keep(const Build& build);
     // Lists the record when it passes the display flags; true when it did.
     bool ListEvent(const CDisplayObj& record);
     ChannelHealth& Health() const;
@@ -134,6 +145,8 @@ private:
     void ReplaceEvents(std::shared_ptr<EventList> events);
 
     std::shared_ptr<EventList> m_events;
+    // Archived, not yet listed; the document's thread only.
+    std::vector<std::unique_ptr<const CDisplayObj>> m_kept;
     // Set before a live document moves to the logging thread; the user-interface thread's later
     // SetConnection writes the same number while the logging thread reads it.
     std::atomic<int> m_nChannel{-1};

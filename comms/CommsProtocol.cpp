@@ -12,8 +12,9 @@
 namespace {
 
 const QEvent::Type kDispatchEvent = QEvent::Type(QEvent::registerEventType());
-// Sent behind the received blocks waiting when the first of them is handled: the replies to all
-// of them leave in one write.
+// Sent behind the received blocks waiting when the first of them is handled, and behind the
+// messages their frames bring: the replies to all of them leave in one write, after what they
+// answer has been handed on.
 const QEvent::Type kRepliesDueEvent = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
@@ -258,11 +259,13 @@ bool CCommsProtocol::event(QEvent* event)
     case WM_RX_DATA: {
         const auto* message = static_cast<const CommsEvent*>(event);
         m_nRxArrival = message->Arrival();
-        if (!m_heldReplies) {
+        const bool first = !m_heldReplies;
+        if (first)
             m_heldReplies.emplace(*this);
-            QCoreApplication::postEvent(this, new QEvent(kRepliesDueEvent));
-        }
         OnRxData(int(message->Bytes().size()), message->Bytes().constData());
+        // Behind the frames' messages this block posted: the replies leave once those are handed on.
+        if (first)
+            QCoreApplication::postEvent(this, new QEvent(kRepliesDueEvent));
         return true;
     }
     case WM_RX_FRAME:

@@ -111,7 +111,7 @@ void PortLoop::Run()
         fds.assign(1, pollfd{m_wakeFd, POLLIN, 0});
         polled = m_workers;
         for (PortWorker* worker : polled)
-            fds.push_back({worker->Handle(), worker->PollEvents(now, until), 0});
+            fds.push_back({worker->Handle(), worker->PollEvents(until), 0});
         timespec wait{};
         if (until) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(

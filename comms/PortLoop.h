@@ -11,8 +11,8 @@ class QThread;
 
 // The one thread that reads every open port. It waits in poll() on all of them and on a wake-up
 // descriptor, and lets each port's worker read, write what its line held back and notice the
-// device going away. One thread wakes once per hold-off for all the lines together: sixteen
-// threads woke sixteen times, for the same bytes.
+// device going away. A port is read as soon as it has bytes; one wake-up serves every line that
+// has some, where sixteen threads woke sixteen times.
 //
 // The workers share it while any of them lives; it starts with the first and ends with the last.
 class PortLoop

@@ -83,7 +83,8 @@ int PortWorker::Handle() const
     return int(m_port->handle());
 }
 
-short PortWorker::PollEvents(Clock::time_point now, std::optional<Clock::time_point>& until)
+// A line is read as soon as it has bytes: a far end that waits for each ACK is answered at once.
+short PortWorker::PollEvents(std::optional<Clock::time_point>& until)
 {
     std::optional<Clock::time_point> writeDeadline;
     {
@@ -91,15 +92,9 @@ short PortWorker::PollEvents(Clock::time_point now, std::optional<Clock::time_po
         m_polledWriting = !m_held.empty();
         writeDeadline = EarliestDeadline();
     }
-    const auto bringForward = [&until](Clock::time_point time) {
-        until = until ? std::min(*until, time) : time;
-    };
     if (writeDeadline)
-        bringForward(*writeDeadline);
-    const bool holding = now < m_holdUntil;
-    if (holding)
-        bringForward(m_holdUntil);
-    return short((holding ? 0 : POLLIN) | (m_polledWriting ? POLLOUT : 0));
+        until = until ? std::min(*until, *writeDeadline) : *writeDeadline;
+    return short(POLLIN | (m_polledWriting ? POLLOUT : 0));
 }
 
 void PortWorker::Serve(short events)
@@ -110,7 +105,6 @@ void PortWorker::Serve(short events)
             Lose();
             return;
         }
-        m_holdUntil = HoldOffEnd(Clock::now());
     }
     if (gone) {
         Lose();
@@ -129,16 +123,6 @@ void PortWorker::Lose()
         m_ended = true;
     }
     emit Lost();
-}
-
-// The next tick of a grid kReadHoldOff apart that is at least half of it away. Every line's
-// hold-off ends on the same ticks, so under load the port readers wake once for all of them and
-// their bytes reach the comms thread together, not in one wake-up of it per line.
-PortWorker::Clock::time_point PortWorker::HoldOffEnd(Clock::time_point now)
-{
-    const Clock::duration tick = kReadHoldOff;
-    const Clock::duration earliest = (now + tick / 2).time_since_epoch();
-    return Clock::time_point((earliest + tick - Clock::duration(1)) / tick * tick);
 }
 
 bool PortWorker::OpenOnThread(const QString& devicePath, bool* inUse)

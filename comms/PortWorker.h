@@ -28,12 +28,6 @@ public:
     static constexpr int kReadChunk = 80;
     // Most chunks one WM_RX_DATA carries.
     static constexpr int kChunksPerMessage = 16;
-    // After a read the loop leaves the line alone for about this long, so that the rest of a frame
-    // and the next frames gather and one wake-up serves several of them: under full load that
-    // roughly halves the program's CPU against 2 ms. USB serial adapters hold received bytes back
-    // longer (16 ms by default), so senders live with it already; the frame timer adds it to a frame's
-    // time; an idle line is read at once.
-    static constexpr std::chrono::microseconds kReadHoldOff{10000};
     // Most bytes that wait for a held line (XOFF, CTS low) besides the write going out: as much as
     // the 4096-byte driver output queue the ports have always been given, some 580 replies. Above
     // 19200 baud nothing else bounds them; the newest writes are kept, since a held line makes the
@@ -75,13 +69,12 @@ private:
     // The loop's side, on its thread, for a port that is being delivered.
     int Handle() const;
     // What to poll the port for; brings *until forward to when the loop must look at it again.
-    short PollEvents(Clock::time_point now, std::optional<Clock::time_point>& until);
+    short PollEvents(std::optional<Clock::time_point>& until);
     // Reads what poll() reported, writes what waits for the line, and closes a port that is gone.
     void Serve(short events);
     // Closes the port as lost and emits Lost.
     void Lose();
 
-    static Clock::time_point HoldOffEnd(Clock::time_point now);
     bool Call(std::function<bool()> task);
     bool OpenOnThread(const QString& devicePath, bool* inUse);
     bool ConfigureOnThread(const LineSettings& line, int writeTimeoutPerByte, LineRefusal* refusal);
@@ -101,7 +94,6 @@ private:
     std::unique_ptr<QSerialPort> m_port;  // made, used and destroyed on the loop's thread only
     PortLock m_portLock;                 // held while m_port is open; loop's thread only
     bool m_delivering = false;            // loop's thread only
-    Clock::time_point m_holdUntil;        // reading rests until then; loop's thread only
     bool m_polledWriting = false;         // writes were waiting when the port was last polled
 
     QMutex m_lock;  // guards everything below

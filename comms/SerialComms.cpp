@@ -109,7 +109,7 @@ int CSerialComms::WriteBytes(const char* buffer, int count)
         m_heldWrites.append(buffer, count);
         return 1;
     }
-    m_pWorker->Write(buffer, count);
+    m_pGate->Send(buffer, count, 0);
     return 1;
 }
 
@@ -117,8 +117,7 @@ CSerialComms::WriteBatch::~WriteBatch()
 {
     if (--m_comms.m_nWriteHolds > 0 || m_comms.m_heldWrites.isEmpty())
         return;
-    if (m_comms.m_pWorker)
-        m_comms.m_pWorker->Write(m_comms.m_heldWrites.constData(), int(m_comms.m_heldWrites.size()));
+    m_comms.m_pGate->Send(m_comms.m_heldWrites.constData(), m_comms.m_heldWrites.size(), m_comms.ReplyBarrier());
     m_comms.m_heldWrites.resize(0);  // keeps its allocation for the next batch
 }
 
@@ -166,6 +165,7 @@ bool CSerialComms::StartWorker()
         return false;
     }
     m_pWorker = std::move(made);
+    m_pGate->Attach(m_pWorker.get());
     const int generation = ++m_nGeneration;
     connect(m_pWorker.get(), &PortWorker::Lost, this, [this, generation] { OnWorkerLost(generation); },
             Qt::QueuedConnection);
@@ -176,6 +176,7 @@ void CSerialComms::StopWorker()
 {
     if (!m_pWorker)
         return;
+    m_pGate->Detach();
     m_pWorker->Stop();
     m_pWorker.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "comms/PortSettings.h"
+#include "comms/ReplyGate.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -41,7 +42,8 @@ public:
     // Returns only once the port is closed. Always 1.
     int ClosePort();
     // Nonzero when the bytes were written or left to the port's worker, 0 when no port is open.
-    // Virtual so that a stack can be driven without a port and still be seen answering.
+    // They go out behind any replies that wait for their messages to be kept. Virtual so that a
+    // stack can be driven without a port and still be seen answering.
     virtual int WriteBytes(const char* buffer, int count);
     void LoadPortSettings();
     // Gives the open port a new rate, data bits, parity and stop bits at once, without closing it;
@@ -59,8 +61,14 @@ signals:
     void PortLost();
 
 protected:
+    // The number of messages that must be kept before the writes collected in a batch may go
+    // out; 0: at once. A layer that hands messages on to be kept raises it.
+    virtual quint64 ReplyBarrier() const { return 0; }
+    // Where the replies leave; shared with whoever keeps the messages they wait for.
+    const std::shared_ptr<ReplyGate>& Gate() const { return m_pGate; }
+
     // While held, writes collect and go out together when the last hold ends: the replies to a
-    // whole block of received bytes cost one write to the device.
+    // whole block of received bytes cost one write to the device, once what they answer is kept.
     class WriteBatch
     {
     public:
@@ -88,6 +96,7 @@ private:
     void ReportInUse();
 
     std::unique_ptr<PortWorker> m_pWorker;  // while a port is open, or being opened
+    std::shared_ptr<ReplyGate> m_pGate = std::make_shared<ReplyGate>();
     int m_nGeneration = 0;             // tells a stale loss report from an earlier opening
     int m_nWriteHolds = 0;
     OpenFailure m_openFailure = OpenFailure::None;

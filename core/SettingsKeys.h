@@ -52,6 +52,10 @@ inline constexpr char kStationLockFile[] = "quorvel.lock";
 inline constexpr char kSectionSupervision[] = "Supervision";
 inline constexpr char kSilenceMinutes[] = "SilenceMinutes";  // 0 or missing: silence is not watched
 // The health figures file, in the station directory unless the settings name another; empty: none.
+// The day archives
+inline constexpr char kSectionArchive[] = "Archive";
+inline constexpr char kSyncBeforeAck[] = "SyncBeforeAck";  // 1: each batch reaches the disk before its ACKs
+
 inline constexpr char kSectionMetrics[] = "Metrics";
 inline constexpr char kMetricsFileKey[] = "File";
 inline constexpr char kDefaultMetricsFile[] = "metrics/quorvel.prom";

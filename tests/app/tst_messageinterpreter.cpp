@@ -147,12 +147,13 @@ void TestMessageInterpreter::reenteredHandlerKeepsItsOwnMessage()
     g_nRemoteMonitorEnabled = 0;
     SharedRemotePort().Close();
 
-    // The nested message was handled inside the first one's handling; each kept its own bytes.
+    // The nested message was handled inside the first one's handling; each kept its own bytes,
+    // and the first, archived before it was forwarded, keeps its place ahead of the second.
     QCOMPARE(m_messages->texts, QStringList(2, QString::fromLatin1(Str::kRemotePortError)));
     const QByteArrayList lines = Listed();
     QCOMPARE(lines.size(), 2);
-    QVERIFY(lines[0].endsWith(" Alarm Clear: Second"));
-    QVERIFY(lines[1].endsWith(" Alarm Clear: First"));
+    QVERIFY(lines[0].endsWith(" Alarm Clear: First"));
+    QVERIFY(lines[1].endsWith(" Alarm Clear: Second"));
 }
 
 void TestMessageInterpreter::emptyQueueDoesNothing()
