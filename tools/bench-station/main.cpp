@@ -3,6 +3,8 @@
 // Prints one line per file: records, bytes left over after the last whole record, file name.
 // With --frames it counts the frames in captures of a line instead (what a byte copier saved):
 // frames, bytes outside any whole frame, file name.
+#include "BlockFrames.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -59,15 +61,7 @@ long long CountFrames(const std::vector<unsigned char>& bytes, size_t& outside)
     while (at < size) {
         size_t end = 0;
         if (bytes[at] == 0x02) {
-            // As a receiver reads it: after 03 and the check byte anything but 0D is data, and
-            // that byte is not looked at as a 03 itself.
-            for (size_t i = at + 1; i + 2 < size && !end; ++i) {
-                if (bytes[i] != 0x03)
-                    continue;
-                if (bytes[i + 2] == 0x0D)
-                    end = i + 3;
-                i += 2;
-            }
+            end = BlockFrameEnd(bytes.data(), size, at);
         } else if (bytes[at] == 0xFF && at + 1 < size && bytes[at + 1] == 0x02) {
             for (size_t i = at + 2; i + 1 < size && !end; ++i) {
                 if (bytes[i] != 0xFF)
