@@ -1,14 +1,17 @@
 // Alarm panels on pseudo-terminals, as a station's lines meet them: each line sends coded messages
 // in the block form and waits for each one's answer (ACK 06, or NAK 15, each in the short frame the
 // program answers with, FF 02 06 C6 60 FF 03) before it sends the next, with at most K frames
-// outstanding. One thread plays every line. Each answer's wait is measured from the write that took
-// its frame's last byte to the read that brought the answer.
+// outstanding. With a rate, each line sends at most R frames a second, evenly spaced (the lines a
+// fraction of a period apart), as a site's alarms come rather than as fast as the answers allow.
+// One thread plays every line. Each answer's wait is measured from the write that took its frame's
+// last byte to the read that brought the answer.
 //
-//   bench-station-panels [--lines N] [--in-flight K] [--duration S] [--start-delay MS]
+//   bench-station-panels [--lines N] [--in-flight K] [--rate R] [--duration S] [--start-delay MS]
 //
-// Defaults: 16 lines, 1 frame in flight, 10 s, no delay. Prints "line n SLAVE" for each line it
-// makes, then "ready"; once a reader has opened every slave and the delay has passed, "sending";
-// after the duration and the answers still due (at most 2 s more), its figures and "stopped":
+// Defaults: 16 lines, 1 frame in flight, rate 0 (a frame as soon as an answer makes room), 10 s, no
+// delay. Prints "line n SLAVE" for each line it makes, then "ready"; once a reader has opened every
+// slave and the delay has passed, "sending"; after the duration and the answers still due (at most
+// 2 s more), its figures and "stopped":
 //
 //   total: sent N acked N naked N unanswered N unexpected-bytes N lines-lost N seconds S per-second F
 //   ack-wait-ms: p50 X p99 X max X
@@ -50,6 +53,7 @@ struct Options
 {
     int lines = 16;
     int inFlight = 1;
+    double rate = 0;  // frames a second per line; 0: as fast as the answers come
     double duration = 10;
     int startDelayMs = 0;
 };
@@ -60,6 +64,7 @@ struct Line
     bool opened = false;
     bool lost = false;
     size_t next = 0;                        // the next message, as an index into the frame cycle
+    Clock::time_point nextAt;               // with a rate, when the line's next frame is due
     std::string tx;                         // frames the line has not taken yet
     size_t txWritten = 0;                   // bytes of tx's first frame already written
     std::deque<Clock::time_point> waiting;  // when each frame still unanswered was written
@@ -84,6 +89,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.lines = int(value);
         else if (name == "--in-flight" && value >= 1 && value == std::floor(value))
             o.inFlight = int(value);
+        else if (name == "--rate")
+            o.rate = value;
         else if (name == "--duration" && value > 0)
             o.duration = value;
         else if (name == "--start-delay" && value == std::floor(value))
@@ -166,13 +173,36 @@ void Flush(Line& line, Counts& counts)
     counts.sent += static_cast<long long>(done);
 }
 
-void TopUp(Line& line, const Options& o, const std::string& cycle)
+// Queues the frames the line may send at `now`: up to K outstanding and, with a rate, none before
+// its time. Whether it queued any.
+bool TopUp(Line& line, const Options& o, const std::string& cycle, Clock::time_point now,
+           Clock::duration period)
 {
     const size_t frames = cycle.size() / kFrameSize;
-    for (size_t out = Outstanding(line); out < size_t(o.inFlight); ++out) {
+    bool queued = false;
+    for (size_t out = Outstanding(line); out < size_t(o.inFlight) && line.nextAt <= now; ++out) {
         line.tx.append(cycle, line.next * kFrameSize, kFrameSize);
         line.next = (line.next + 1) % frames;
+        queued = true;
+        if (o.rate == 0)
+            continue;
+        // The schedule absorbs late wake-ups without drifting; a line held up by its answers for
+        // more than a period starts it afresh rather than catching up in a burst.
+        if (line.nextAt + period < now)
+            line.nextAt = now;
+        line.nextAt += period;
     }
+    return queued;
+}
+
+// The earliest time a line with room for a frame is due, or `limit`.
+Clock::time_point NextDue(const std::vector<Line>& lines, const Options& o, Clock::time_point limit)
+{
+    for (const Line& line : lines) {
+        if (!line.lost && Outstanding(line) < size_t(o.inFlight))
+            limit = std::min(limit, line.nextAt);
+    }
+    return limit;
 }
 
 // Matches the answers read so far against the ACK and NAK frames the program writes.
@@ -223,10 +253,15 @@ void Play(std::vector<Line>& lines, const Options& o, Counts& counts)
     const QByteArray ackFrame = SimFrames::TerminalAck(), nakFrame = SimFrames::TerminalNak();
     const std::string ack(ackFrame.constData(), size_t(ackFrame.size()));
     const std::string nak(nakFrame.constData(), size_t(nakFrame.size()));
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(seconds);
-    for (Line& line : lines) {
-        TopUp(line, o, cycle);
-        Flush(line, counts);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(seconds);
+    const Clock::duration period =
+        o.rate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / o.rate))
+                   : Clock::duration::zero();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i].nextAt = start + period * long(i) / long(lines.size());
+        if (TopUp(lines[i], o, cycle, start, period))
+            Flush(lines[i], counts);
     }
     std::vector<pollfd> fds(lines.size());
     while (!g_stop) {
@@ -240,9 +275,13 @@ void Play(std::vector<Line>& lines, const Options& o, Counts& counts)
         }
         if (!sending && (due == 0 || now >= end + kAnswerLimit))
             break;
-        const Clock::time_point wakeAt = sending ? end : end + kAnswerLimit;
-        const int timeoutMs = int(std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count());
-        if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
+        const Clock::time_point wakeAt = sending ? NextDue(lines, o, end) : end + kAnswerLimit;
+        // To the nanosecond: a period at a rate is a few milliseconds.
+        const long long waitNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::max(wakeAt - now, Clock::duration::zero()))
+                                     .count();
+        const timespec timeout{time_t(waitNs / 1000000000), long(waitNs % 1000000000)};
+        if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -250,17 +289,15 @@ void Play(std::vector<Line>& lines, const Options& o, Counts& counts)
         const Clock::time_point readAt = Clock::now();
         for (size_t i = 0; i < lines.size(); ++i) {
             Line& line = lines[i];
-            if (!fds[i].revents)
-                continue;
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 line.lost = !ReadPending(line);
                 TakeAnswers(line, counts, readAt, end, ack, nak);
             }
             if (line.lost)
                 continue;
-            if (readAt < end)
-                TopUp(line, o, cycle);
-            Flush(line, counts);
+            const bool queued = readAt < end && TopUp(line, o, cycle, readAt, period);
+            if (queued || fds[i].revents)
+                Flush(line, counts);
         }
     }
 }
@@ -280,7 +317,8 @@ int main(int argc, char* argv[])
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--lines N] [--in-flight K] [--duration S] [--start-delay MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--lines N] [--in-flight K] [--rate R] [--duration S] [--start-delay MS]\n",
+                     argv[0]);
         return 2;
     }
     std::signal(SIGTERM, [](int) { g_stop = 1; });
