@@ -13,12 +13,12 @@ class CQuorvelDoc;
 class IChannelViews;
 class QThread;
 
-// One channel of the station: its number, name and COM port, its document (on the logging thread)
-// and its comms stack (on the comms thread), and the keeping of its line: opened at start-up,
+// One channel of the station: its number, name and COM port, its document and its comms stack
+// (both on the comms thread), and the keeping of its line: opened at start-up,
 // noticed when it goes away, tried again while it is missing. Losing and retrying the line happen
 // on the comms thread, so a line comes back however long the windows are held; what the windows
 // show of it is posted to the user-interface thread, where this object lives, and the system
-// events that explain the archive's gaps go to the logging thread in the order they happened.
+// events that explain the archive's gaps go to the document in the order they happened.
 class Channel : public QObject
 {
     Q_OBJECT
@@ -52,7 +52,7 @@ private:
     void OnPortLost();
     // The line's state to the document and the windows, on this thread.
     void PostConnection(bool connected, bool show);
-    // Archives a system event of the channel, on the logging thread.
+    // Archives a system event of the channel, on the comms thread.
     void PostSystemEvent(const char* text);
 
     const int m_number;

@@ -25,18 +25,22 @@ public:
     template <typename Keep, typename Kept, typename Show>
     void Deliver(Keep keep, Kept kept, Show show)
     {
+        // The batch is this call's own: a handler that lets the next messages in (a modal box)
+        // delivers them through a call of its own meanwhile.
+        std::vector<char> batch = std::move(m_spare);
         {
             QMutexLocker lock(&m_lock);
-            m_delivering.swap(m_adding);
+            batch.swap(m_adding);
         }
         quint64 entries = 0;
-        ForEach([&](const Header& header, const char* data) {
+        ForEach(batch, [&](const Header& header, const char* data) {
             keep(header.kind, data, header.length, header.arrival);
             ++entries;
         });
         kept(entries);
-        ForEach([&](const Header& header, const char* data) { show(header.kind, data, header.length); });
-        m_delivering.clear();  // keeps its allocation for a later batch
+        ForEach(batch, [&](const Header& header, const char* data) { show(header.kind, data, header.length); });
+        batch.clear();  // keeps its allocation for a later batch
+        m_spare = std::move(batch);
     }
 
 private:
@@ -48,18 +52,18 @@ private:
     };
 
     template <typename Handle>
-    void ForEach(Handle handle) const
+    static void ForEach(const std::vector<char>& batch, Handle handle)
     {
-        for (size_t at = 0; at < m_delivering.size();) {
+        for (size_t at = 0; at < batch.size();) {
             Header header;
-            std::memcpy(&header, m_delivering.data() + at, sizeof header);
+            std::memcpy(&header, batch.data() + at, sizeof header);
             at += sizeof header;
-            handle(header, m_delivering.data() + at);
+            handle(header, batch.data() + at);
             at += size_t(header.length);
         }
     }
 
     QMutex m_lock;
     std::vector<char> m_adding;      // under m_lock
-    std::vector<char> m_delivering;  // the document's thread only
+    std::vector<char> m_spare;       // an emptied batch's allocation; the document's thread only
 };

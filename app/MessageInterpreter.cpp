@@ -47,19 +47,16 @@ void CMessageInterpreter::OnRxMessage(int, CPriorityQueue* queue)
     char entry[CPriorityQueue::kEntrySize];
     qint64 arrival = 0;
     const int length = TakeEntry(queue, entry, nullptr, &arrival);
-    if (length < 0 || !m_pDocument)
-        return;
-    CQuorvelDoc* document = m_pDocument;
-    if (document->thread() != thread()) {
+    if (length >= 0 && m_pDocument)
         HandOver(MessageHandOver::Kind::Message, entry, length, arrival);
-        return;
-    }
-    m_nHandedOver.fetch_add(1, std::memory_order_relaxed);
-    Keep(document, entry, length, arrival);
-    KeepWritten(document, m_bSyncBeforeAck);
-    Gate()->Kept(1);
-    Forward(document, entry, length);
-    document->ListKept();
+}
+
+void CMessageInterpreter::OnRepliesDue()
+{
+    // A document on this thread keeps the pass's messages now, in one write, and the replies
+    // leave at once after it.
+    if (m_pDocument && m_pDocument->thread() == thread() && m_bDeliveryDue.exchange(false))
+        Deliver();
 }
 
 void CMessageInterpreter::PostSystemEvent(const QByteArray& text)
@@ -93,33 +90,43 @@ bool CMessageInterpreter::event(QEvent* event)
 
 void CMessageInterpreter::Deliver()
 {
-    // Queued in arrival order; a document gone meanwhile takes the call with it.
     CQuorvelDoc* document = m_pDocument;
     if (!document)
         return;
+    if (document->thread() == thread()) {
+        DeliverBatch(document, *m_pHandOver, *Gate(), m_bSyncBeforeAck);
+        return;
+    }
+    // Queued in arrival order; a document gone meanwhile takes the call with it.
     QMetaObject::invokeMethod(
         document,
         [document, handOver = m_pHandOver, gate = Gate(), sync = m_bSyncBeforeAck] {
-            handOver->Deliver(
-                [document](MessageHandOver::Kind kind, const char* data, int length, qint64 arrival) {
-                    if (kind == MessageHandOver::Kind::SystemEvent) {
-                        const Clock::ArrivalScope happened(arrival);
-                        document->KeepSystemEvent(QByteArray(data, length));
-                    } else {
-                        Keep(document, data, length, arrival);
-                    }
-                },
-                [document, &gate, sync](quint64 entries) {
-                    KeepWritten(document, sync);
-                    gate->Kept(entries);
-                },
-                [document](MessageHandOver::Kind kind, const char* data, int length) {
-                    if (kind == MessageHandOver::Kind::Message)
-                        Forward(document, data, length);
-                });
-            document->ListKept();
+            DeliverBatch(document, *handOver, *gate, sync);
         },
         Qt::QueuedConnection);
+}
+
+// Archived and handed to the system first, then answered, then forwarded and listed.
+void CMessageInterpreter::DeliverBatch(CQuorvelDoc* document, MessageHandOver& handOver, ReplyGate& gate, bool sync)
+{
+    handOver.Deliver(
+        [document](MessageHandOver::Kind kind, const char* data, int length, qint64 arrival) {
+            if (kind == MessageHandOver::Kind::SystemEvent) {
+                const Clock::ArrivalScope happened(arrival);
+                document->KeepSystemEvent(QByteArray(data, length));
+            } else {
+                Keep(document, data, length, arrival);
+            }
+        },
+        [document, &gate, sync](quint64 entries) {
+            KeepWritten(document, sync);
+            gate.Kept(entries);
+        },
+        [document](MessageHandOver::Kind kind, const char* data, int length) {
+            if (kind == MessageHandOver::Kind::Message)
+                Forward(document, data, length);
+        });
+    document->ListKept();
 }
 
 void CMessageInterpreter::KeepWritten(CQuorvelDoc* document, bool sync)

@@ -13,11 +13,12 @@ class CRemoteMonitor;
 // to the remote monitor when remote monitoring is on. Transmit error texts only go to the trace,
 // as the link layer does by default: nothing starts its transmit machine here.
 //
-// The stack runs on the comms thread and the document on the logging thread: each message goes
-// to the document's thread with the time its frame arrived, in batches. There each batch is
-// archived and handed to the system first, and only then are the replies that waited for it let
-// go, before it is listed and forwarded: an ACK means the frame is kept, and neither a busy
-// window nor the remote monitor holds one up.
+// Each message goes to the document with the time its frame arrived, in batches: a pass's
+// messages of the line, kept at the end of the pass when the document is on the stack's thread
+// (as in the station), else by the document's thread. Each batch is archived and handed to the
+// system first, and only then are the replies that waited for it let go, before it is forwarded
+// and listed: an ACK means the frame is kept, and neither a window nor the remote monitor holds
+// one up.
 class CMessageInterpreter : public CCommsProtocol
 {
     Q_OBJECT
@@ -40,12 +41,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     void OnRxMessage(int length, CPriorityQueue* queue) override;
+    void OnRepliesDue() override;
     quint64 ReplyBarrier() const override { return m_nHandedOver.load(std::memory_order_relaxed); }
 
 private:
     void HandOver(MessageHandOver::Kind kind, const char* data, int length, qint64 arrival);
     // Has the document's thread take the batch waiting in the hand-over.
     void Deliver();
+    static void DeliverBatch(CQuorvelDoc* document, MessageHandOver& handOver, ReplyGate& gate, bool sync);
     static void Keep(CQuorvelDoc* document, const char* message, int length, qint64 arrival);
     // What was kept goes to the system (and the disk with `sync`) before its replies.
     static void KeepWritten(CQuorvelDoc* document, bool sync);

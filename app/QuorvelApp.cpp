@@ -96,12 +96,12 @@ CQuorvelApp::~CQuorvelApp()
     CloseChannelPorts();
     // The channels' objects come back to this thread, everything they had received recorded.
     if (m_pThreads) {
-        std::vector<QObject*> comms{m_pRetries.get()}, logging{m_pSilenceWatch.get()};
-        for (const auto& channel : m_channels) {
-            comms.push_back(channel->Interpreter());
-            logging.push_back(channel->Document());
-        }
-        m_pThreads->Stop(comms, logging);
+        std::vector<QObject*> objects{m_pRetries.get(), m_pSilenceWatch.get()};
+        for (const auto& channel : m_channels)
+            objects.push_back(channel->Interpreter());
+        for (const auto& channel : m_channels)
+            objects.push_back(channel->Document());
+        m_pThreads->Stop(objects);
         m_pThreads.reset();
     }
     m_pRetries.reset();
@@ -175,7 +175,7 @@ bool CQuorvelApp::SetUpStation(const QStringList& files)
         if (!OpenDocumentFile(file))
             return false;
     }
-    // Made before the lines open: the logging thread archives the first record at once.
+    // Made before the lines open: the comms thread archives the first record at once.
     if (!MakeStationFolder(Str::kArchivesDir) || !MakeStationFolder(Str::kPrintDir))
         return false;
     if (files.isEmpty()) {
@@ -263,7 +263,7 @@ void CQuorvelApp::OnFileNew()
     for (int n = kChannelCount; n >= 1; --n) {
         auto& channel = m_channels[size_t(n - 1)];
         channel = std::make_unique<Channel>(n, GetChannelPort(n), *m_pViews);
-        channel->MoveToThreads(m_pThreads->Comms(), m_pThreads->Logging());
+        channel->MoveToThreads(m_pThreads->Comms(), m_pThreads->Comms());
         if (!channel->Open())
             anyFailed = true;
     }
@@ -273,7 +273,7 @@ void CQuorvelApp::OnFileNew()
     m_pRetries = std::make_unique<PortRetries>(channels);
     m_pRetries->moveToThread(m_pThreads->Comms());
 
-    // On the logging thread, while the lines are acknowledged already: what arrives meanwhile is
+    // On the comms thread, while the lines are acknowledged already: what arrives meanwhile is
     // recorded after the day's earlier records.
     for (const auto& channel : m_channels) {
         CQuorvelDoc* document = channel->Document();
@@ -307,12 +307,12 @@ void CQuorvelApp::StartSelfReport()
     m_pSilenceWatch = std::make_unique<SilenceWatch>(SilenceWatch::ConfiguredMinutes());
     for (int n = 1; n <= kChannelCount; ++n)
         m_pSilenceWatch->SetDocument(n, Document(n));
-    m_pSilenceWatch->moveToThread(m_pThreads->Logging());
+    m_pSilenceWatch->moveToThread(m_pThreads->Comms());
     QMetaObject::invokeMethod(m_pSilenceWatch.get(), &SilenceWatch::Start, Qt::QueuedConnection);
 
     const bool windows = QCoreApplication::instance()->inherits("QApplication");
     m_pNotifier = std::make_shared<ServiceNotifier>(first, windows, StationDir());
-    // Queued behind the reloading of today's archives: the logging thread has done those and runs.
+    // Queued behind the reloading of today's archives: the comms thread has done those and runs.
     QMetaObject::invokeMethod(
         first,
         [notifier = std::weak_ptr<ServiceNotifier>(m_pNotifier)] {

@@ -90,7 +90,7 @@ private:
     std::unique_ptr<PortRetries> m_pRetries;               // on the comms thread
     QSemaphore m_hEventLock{1};
     std::unique_ptr<CRemoteMonitor> m_pRemoteMonitor;
-    std::unique_ptr<SilenceWatch> m_pSilenceWatch;  // on the logging thread
+    std::unique_ptr<SilenceWatch> m_pSilenceWatch;  // on the comms thread
     std::shared_ptr<ServiceNotifier> m_pNotifier;
     std::unique_ptr<MetricsFile> m_pMetrics;
     QStringList m_availablePorts;

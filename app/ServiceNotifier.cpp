@@ -74,7 +74,7 @@ void ServiceNotifier::Stopping()
 void ServiceNotifier::Tick(State& state)
 {
     const qint64 now = StationHealth::SteadyMs();
-    // The logging thread answered a heartbeat of an earlier tick within the watchdog time, and the
+    // The comms thread answered a heartbeat of an earlier tick within the watchdog time, and the
     // windows came round as recently: the station is alive, not merely its process.
     if (state.watchdogMs > 0 && state.readySent) {
         const bool logging = now - state.answeredMs->load() < state.watchdogMs;

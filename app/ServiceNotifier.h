@@ -9,8 +9,8 @@
 class QObject;
 
 // Tells the service manager how the station is (sd_notify): READY=1 once every channel is set up
-// and the logging thread runs; STATUS= with the lines up, the last message and the free disk;
-// WATCHDOG=1 at half the watchdog time the manager asks for, only while the logging thread answers
+// and the comms thread runs; STATUS= with the lines up, the last message and the free disk;
+// WATCHDOG=1 at half the watchdog time the manager asks for, only while the comms thread answers
 // a heartbeat and, with windows, the user-interface thread has not been held past that time; and
 // STOPPING=1 when a stop signal comes. Without NOTIFY_SOCKET in the environment it does nothing.
 // Its own thread does the sending, so no channel's thread ever waits on the manager's socket.
@@ -20,7 +20,7 @@ public:
     // Status lines without a watchdog.
     static constexpr int kStatusIntervalMs = 15000;
 
-    // logging: an object on the logging thread, which the heartbeat goes to; it must outlive this.
+    // logging: an object on the comms thread, which the heartbeat goes to; it must outlive this.
     // windows: the user-interface thread's stalls count.
     ServiceNotifier(QObject* logging, bool windows, const QString& stationDir);
     ~ServiceNotifier();

@@ -84,7 +84,7 @@ void SilenceWatch::Check()
 void SilenceWatch::Report(CQuorvelDoc& document, const QByteArray& message, bool warning)
 {
     document.RecordSystemEvent(message);
-    // Posted to the person from here: the logging thread never waits for an answer.
+    // Posted to the person from here: the comms thread never waits for an answer.
     const QString text = QString::fromLatin1(Str::kChannelNotice).arg(document.GetTitle(), QString::fromLatin1(message));
     if (warning) {
         UserMessages().MessageBeep(IUserMessages::Beep::Exclamation);

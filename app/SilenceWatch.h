@@ -10,7 +10,7 @@ class CQuorvelDoc;
 // minutes since it last had one (or since it was opened). The channel then gets a system event in
 // its archive and list, "Line silent since HH:MM:SS", and the person at the station a warning (a
 // line on standard error, a box with windows); when frames come again, "Line active again after N
-// min". Lives on the logging thread beside the documents it writes to, and reads the frames' times
+// min". Lives on the comms thread beside the documents it writes to, and reads the frames' times
 // from the station's figures, so the comms thread is never asked.
 class SilenceWatch : public QObject
 {

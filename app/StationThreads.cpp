@@ -50,30 +50,23 @@ void TakeBack(QThread& thread, const std::vector<QObject*>& objects)
 StationThreads::StationThreads()
 {
     m_comms.setObjectName(QStringLiteral("comms"));
-    m_logging.setObjectName(QStringLiteral("logging"));
     m_comms.start(QThread::HighPriority);
-    m_logging.start();
 }
 
 StationThreads::~StationThreads()
 {
-    Stop({}, {});
+    Stop();
 }
 
 void StationThreads::Drain()
 {
-    for (QThread* thread : {&m_comms, &m_logging}) {
-        if (thread->isRunning())
-            RunAfterPosted(*thread, [](QThread*) {});
-    }
+    if (m_comms.isRunning())
+        RunAfterPosted(m_comms, [](QThread*) {});
 }
 
-void StationThreads::Stop(const std::vector<QObject*>& commsObjects, const std::vector<QObject*>& loggingObjects)
+void StationThreads::Stop(const std::vector<QObject*>& objects)
 {
-    TakeBack(m_comms, commsObjects);
-    TakeBack(m_logging, loggingObjects);
-    for (QThread* thread : {&m_comms, &m_logging}) {
-        thread->quit();
-        thread->wait();
-    }
+    TakeBack(m_comms, objects);
+    m_comms.quit();
+    m_comms.wait();
 }

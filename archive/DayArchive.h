@@ -10,7 +10,7 @@ class CDisplayObj;
 class StoringArchive;
 class QFileInfo;
 
-// A channel's archive for the day, on the logging thread: appends records to today's file, moves
+// A channel's archive for the day, on the comms thread: appends records to today's file, moves
 // to a new file when the date changes, and keeps the channel's old archives and the disk in
 // bounds as it does. Every failure is told to the user here; callers only learn that a record
 // was not stored.

@@ -29,7 +29,7 @@ class QSemaphore;
 // it without a lock, but no locking opener gets in), today's file exclusively while it is
 // reloaded, a viewed archive shared.
 //
-// A live document lives on the logging thread, which records, archives and lists; the windows read
+// A live document lives on the comms thread, which records, archives and lists; the windows read
 // its list, title and archive path from the user-interface thread at the same time. They read the
 // list through Events(), which stays whole while they hold it however the day moves on.
 class CQuorvelDoc : public QObject
@@ -147,8 +147,8 @@ private:
     std::shared_ptr<EventList> m_events;
     // Archived, not yet listed; the document's thread only.
     std::vector<std::unique_ptr<const CDisplayObj>> m_kept;
-    // Set before a live document moves to the logging thread; the user-interface thread's later
-    // SetConnection writes the same number while the logging thread reads it.
+    // Set before a live document moves to the comms thread; the user-interface thread's later
+    // SetConnection writes the same number while the comms thread reads it.
     std::atomic<int> m_nChannel{-1};
     CMessageInterpreter* m_pInterpreter = nullptr;
     IDocView* m_pView = nullptr;

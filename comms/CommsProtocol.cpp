@@ -252,6 +252,7 @@ bool CCommsProtocol::event(QEvent* event)
         return true;
     }
     if (type == kRepliesDueEvent) {
+        OnRepliesDue();
         m_heldReplies.reset();
         return true;
     }

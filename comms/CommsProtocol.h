@@ -66,6 +66,10 @@ protected:
     static int TakeEntry(CPriorityQueue* queue, char* out, int* flag = nullptr, qint64* arrival = nullptr);
     virtual void OnRxMessage(int length, CPriorityQueue* queue);
     virtual void OnCommsError(int length, CPriorityQueue* queue);
+    // The replies to the blocks received since the last time are about to leave, their frames'
+    // messages handed up: a top that keeps the messages itself does so now, so the replies find
+    // them kept.
+    virtual void OnRepliesDue() {}
 
     // Each action returns the next state of its machine.
     virtual void OnTxEvent(int event);

@@ -11,12 +11,12 @@ class PortWorker;
 // answers to be kept: an ACK tells the far end it may forget the frame, so it goes out only once
 // the frame's record is in the archive file. Replies are sent with a barrier, the number of
 // messages (counted from the line's first) that must be kept first; the thread that keeps them
-// (the logging thread) tells each batch it has kept, and the replies that waited for them leave
-// from that thread at once.
+// (the comms thread, or the thread of a document kept apart from its stack) tells each batch it
+// has kept, and the replies that waited for them leave from that thread at once.
 //
-// Shared by the comms thread, which owns the port and sends the replies, and the logging thread,
-// which keeps the messages; everything here is under one lock, and the port's worker is written
-// to under it, so a worker taken away is never written to.
+// Shared by the stack, which owns the port and sends the replies, and whoever keeps the messages;
+// everything here is under one lock, and the port's worker is written to under it, so a worker
+// taken away is never written to.
 class ReplyGate
 {
 public:

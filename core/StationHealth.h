@@ -9,9 +9,9 @@
 // counting never makes a channel's thread wait.
 struct ChannelHealth
 {
-    // What the comms thread writes for every frame and what the logging thread writes for every
-    // record lie on cache lines of their own: sharing one, the two threads took it from each other
-    // at every frame.
+    // What is written for every frame and what is written for every record lie on cache lines of
+    // their own: when a document records on another thread than its stack (as tools and tests may
+    // run them), sharing one, the two threads took it from each other at every frame.
     static constexpr size_t kCacheLine = 64;
 
     std::atomic<bool> assigned{false};  // a COM port is mapped to the channel

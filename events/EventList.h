@@ -33,7 +33,7 @@ private:
     int m_fault = 0;
 };
 
-// The records of one list: appended by one thread (the logging thread, for a live channel) while
+// The records of one list: appended by one thread (the comms thread, for a live channel) while
 // others (the window, a print) read it at the same time without waiting. A reader sees the
 // records up to a Count() it has read, whole.
 //

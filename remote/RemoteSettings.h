@@ -6,7 +6,7 @@
 // the port tables; FlowControl is kept for the dialog and never applied to the port.
 
 // The "EnableDisable" value last read or written; forwarding happens only while it is 1. Written
-// on the user-interface thread, read by the logging thread.
+// on the user-interface thread, read by the comms thread.
 extern std::atomic<int> g_nRemoteMonitorEnabled;
 
 // Nonzero when the record exists. A missing record gives enabled 0, port 0, 9600 baud, 8 data bits,

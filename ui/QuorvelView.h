@@ -19,7 +19,7 @@ class QPainter;
 // are drawn, so the cost of a paint depends on the window's height, not on the list's length.
 // A fault line drawn makes the window flash until the user turns to it.
 //
-// A live channel's document records on the logging thread and tells its view from there: the view
+// A live channel's document records on the comms thread and tells its view from there: the view
 // then only notes that its list changed, and follows it on the windows' shared beat (about 25 times
 // a second), so a burst of records costs one scroll-range change and one paint a beat.
 class CQuorvelView : public QAbstractScrollArea, public IDocView

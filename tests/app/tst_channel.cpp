@@ -29,7 +29,7 @@ private slots:
 };
 
 // A channel as start-up makes it, before its line is opened: the far end may send at once, and
-// its first message can reach the logging thread before start-up has done anything more.
+// its first message can reach the comms thread before start-up has done anything more.
 void TestChannel::firstMessageBeforeStartUpFinishes()
 {
     const TestStation station;
@@ -82,12 +82,12 @@ void TestChannel::lostLineFollowsWhatItDelivered()
                       "[ComPortAssignments]\nChannel1=COM1\n[ComPortDevices]\nCOM1=" + plug.toLocal8Bit() + "\n");
     ReadPortMap(QStringLiteral("qvportmap.ini"));
 
-    // The stack stays on this thread, which plays the comms thread; the document records on a
-    // logging thread of its own.
+    // The stack stays on this thread; the document records on a thread of its own, so that it
+    // goes on while this one is held.
     HeadlessViews views;
     Channel channel(1, 1, views);
     StationThreads threads;
-    channel.MoveToThreads(QThread::currentThread(), threads.Logging());
+    channel.MoveToThreads(QThread::currentThread(), threads.Comms());
     QVERIFY(channel.Open());
 
     // This thread is held meanwhile, as a busy comms thread is: the reader hands over the bytes,
@@ -100,7 +100,7 @@ void TestChannel::lostLineFollowsWhatItDelivered()
     const auto events = channel.Document()->Events();
     QVERIFY(events->At(0).GetText().endsWith(" R A Event 007: Door open "));
     QVERIFY(events->At(1).GetText().endsWith(" Port COM1 not connected."));
-    threads.Stop({}, {channel.Document()});
+    threads.Stop({channel.Document()});
 }
 
 QTEST_GUILESS_MAIN(TestChannel)

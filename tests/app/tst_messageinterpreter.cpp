@@ -207,7 +207,7 @@ void TestMessageInterpreter::lineEventStampedWhenItHappened()
 
     Clock::SetNow(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
     m_interpreter->PostSystemEvent("Port COM4 not connected.");
-    // The logging thread gets to it seconds later, as behind a slow disk.
+    // The document's thread gets to it seconds later, as behind a slow disk.
     Clock::SetNow(QDateTime(QDate(2024, 5, 6), QTime(10, 0, 5)));
     held.release();
     QTRY_COMPARE(m_doc->GetEventCount(), 1);

@@ -10,7 +10,7 @@
 
 
 // The watchdog notices, with the service manager's socket played by the test: sent while the
-// logging thread answers and the windows come round, withheld while either is held.
+// comms thread answers and the windows come round, withheld while either is held.
 class TestServiceNotifier : public QObject
 {
     Q_OBJECT
@@ -65,7 +65,7 @@ void TestServiceNotifier::watchdog_data()
     QTest::addColumn<bool>("holdWindows");
 
     QTest::newRow("all answer, with windows") << false << true << false;
-    QTest::newRow("logging thread held") << true << false << false;
+    QTest::newRow("comms thread held") << true << false << false;
     QTest::newRow("windows held") << false << true << true;
     QTest::newRow("windows held, none shown") << false << false << true;
 }

@@ -16,7 +16,7 @@
 #endif
 #endif
 
-// A channel's list is appended by the logging thread while a window reads it: the reader sees
+// A channel's list is appended by the comms thread while a window reads it: the reader sees
 // every record up to the count it read, whole, also while the list's directory grows.
 class TestEventList : public QObject
 {

@@ -52,7 +52,7 @@ void MeasureLivePath(int records)
     OutputQueue output(sink);
     ::close(sink);
     HeadlessConsole::SetOutput(&output);
-    // Stamped as the logging thread stamps each message: with the time its frame arrived.
+    // Stamped as the comms thread stamps each message: with the time its frame arrived.
     Clock::Reset();
     const auto handle = [](CQuorvelDoc& doc, const QByteArray& message) {
         const Clock::ArrivalScope arrived(QDateTime::currentMSecsSinceEpoch());

@@ -91,7 +91,7 @@ BenchChannel::BenchChannel()
         return;
     m_station = std::make_unique<Station>();
     m_station->document.SetConnection(1, 1);
-    m_station->document.moveToThread(m_station->threads.Logging());
+    m_station->document.moveToThread(m_station->threads.Comms());
     m_station->interpreter.moveToThread(m_station->threads.Comms());
     if (!m_station->interpreter.OpenPort(kPort)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(ComPortDevices::DevicePath(kPort)));
@@ -114,7 +114,7 @@ void BenchChannel::Stop()
         return;
     m_stopped = true;
     m_station->interpreter.ClosePort();
-    m_station->threads.Stop({&m_station->interpreter}, {&m_station->document});
+    m_station->threads.Stop({&m_station->interpreter, &m_station->document});
 }
 
 void BenchChannel::SetPhase(int phase)

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-// Channel 1 of a station run as the program runs it (its comms stack on the comms thread, its
-// document on the logging thread) on a pseudo-terminal, whose far end sends one alarm frame at a
+// Channel 1 of a station run as the program runs it (its comms stack and its document on the comms
+// thread) on a pseudo-terminal, whose far end sends one alarm frame at a
 // time, each after the ACK of the one before and a pause of a few milliseconds. A benchmark moves
 // it through its phases and reads, per phase, the frames sent and the longest wait for an ACK: what
 // the benchmark's work on the user-interface thread did to the line. The station directory and the
