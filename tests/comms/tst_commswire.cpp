@@ -191,7 +191,9 @@ void TestCommsWire::frameSplitAroundAHeldThreadIsKept()
     WritePortSettings(kPort, PortSettingsRecord{kPort, LineSettings{11, 3, 0, 0, 0}});
     QCOMPARE(m_stack->OpenPort(kPort), 1);
     QVERIFY(m_pty->Write(first));
-    QTest::qWait(30);  // the first part is read and handled
+    // The first part is read at once and handled; the rest follows well within the frame's time
+    // (at least 20 ms at this speed), however long this thread is then held.
+    QTest::qWait(5);
     std::thread farEnd([&] {
         QThread::msleep(2);
         m_pty->Write(rest);
