@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QSemaphore>
 
+#include <new>
 #include <utility>
 
 QSemaphore* CQuorvelDoc::s_pEventLock = nullptr;
@@ -121,6 +122,17 @@ void CQuorvelDoc::ClearEvents()
     }
 }
 
+namespace {
+
+template <typename Build>
+void Remake(CDisplayObj& record, const Build& build)
+{
+    record.~CDisplayObj();
+    new (&record) CDisplayObj(build());
+}
+
+} // namespace
+
 template <typename Build>
 int CQuorvelDoc::Keep(const Build& build)
 {
@@ -130,12 +142,16 @@ int CQuorvelDoc::Keep(const Build& build)
     if (!m_day.IsOpenFor(key) && !SwitchDay(key, Clock::Now()))
         return 0;
 
-    // Made in place: a record cannot be copied.
-    std::unique_ptr<const CDisplayObj> record(new CDisplayObj(build()));
-    if (!m_day.Store(*record))
+    // Made in a slot of an earlier batch when there is one (a record cannot be copied, only made
+    // in place).
+    if (m_nKept == m_kept.size())
+        m_kept.emplace_back(new CDisplayObj(build()));
+    else
+        Remake(*m_kept[m_nKept], build);
+    if (!m_day.Store(*m_kept[m_nKept]))
         return 0;
+    ++m_nKept;
     Health().Count(Health().records);
-    m_kept.push_back(std::move(record));
     return 1;
 }
 
@@ -149,7 +165,8 @@ int CQuorvelDoc::Record(const Build& build)
 
 void CQuorvelDoc::ListKept()
 {
-    for (const std::unique_ptr<const CDisplayObj>& record : m_kept) {
+    for (size_t i = 0; i < m_nKept; ++i) {
+        const CDisplayObj* record = m_kept[i].get();
         const bool fault = record->IsFault();
         const bool alert = fault || record->GetKind() == CDisplayObj::KIND_ALARM;
         if (ListEvent(*record) && alert) {
@@ -159,7 +176,7 @@ void CQuorvelDoc::ListKept()
             m_nLiveAlerts.fetch_add(1, std::memory_order_release);
         }
     }
-    m_kept.clear();
+    m_nKept = 0;
 }
 
 int CQuorvelDoc::HandleMessage(const char* data, int length)

@@ -145,8 +145,10 @@ private:
     void ReplaceEvents(std::shared_ptr<EventList> events);
 
     std::shared_ptr<EventList> m_events;
-    // Archived, not yet listed; the document's thread only.
-    std::vector<std::unique_ptr<const CDisplayObj>> m_kept;
+    // The first m_nKept are archived, not yet listed; the rest wait to be made again, so that a
+    // record costs no allocation. The document's thread only.
+    std::vector<std::unique_ptr<CDisplayObj>> m_kept;
+    size_t m_nKept = 0;
     // Set before a live document moves to the comms thread; the user-interface thread's later
     // SetConnection writes the same number while the comms thread reads it.
     std::atomic<int> m_nChannel{-1};
